@@ -1,0 +1,56 @@
+#include "AppForms.h"
+
+#include "AppContext.h"
+#include "TfmConfig.h"
+#include "TfmDataEdit.h"
+#include "TfmFolder.h"
+#include "TfmInji.h"
+#include "TfmInpPass.h"
+#include "TfmKenRitu.h"
+#include "TfmKenhoHyo.h"
+#include "TfmMain.h"
+#include "TfmMembEdit.h"
+#include "TfmMembList.h"
+#include "TfmNotice.h"
+#include "TfmPreView.h"
+#include "TfmPrnFormK.h"
+#include "TfmPrnFormS.h"
+#include "TfmRefData.h"
+#include "TfmSelData.h"
+#include "TfmSetPass.h"
+#include "TfmVersion.h"
+
+namespace paydesk {
+
+// Member initialisers run in declaration order, which is the creation order.
+AppForms::AppForms(AppContext& ctx, MessageBox& messages)
+    : fmMain(std::make_unique<TfmMain>(ctx, messages)),
+      fmSelData(new TfmSelData(ctx, fmMain.get())),
+      fmMembList(new TfmMembList(ctx.settings, fmMain.get())),
+      fmInji(new TfmInji(fmMain.get())),
+      fmConfig(new TfmConfig(ctx, fmMain.get())),
+      fmPreView(new TfmPreView(fmMain.get())),
+      fmPrnFormK(new TfmPrnFormK(fmMain.get())),
+      fmMembEdit(new TfmMembEdit(fmMain.get())),
+      fmNotice(new TfmNotice(fmMain.get())),
+      fmPrnFormS(new TfmPrnFormS(fmMain.get())),
+      fmDataEdit(new TfmDataEdit(fmMain.get())),
+      fmFolder(new TfmFolder(fmMain.get())),
+      fmKenhoHyo(new TfmKenhoHyo(fmMain.get())),
+      fmInpPass(new TfmInpPass(ctx.settings, fmMain.get())),
+      fmSetPass(new TfmSetPass(fmMain.get())),
+      fmVersion(new TfmVersion(ctx.shortVersion, fmMain.get())),
+      fmRefData(new TfmRefData(fmMain.get())),
+      fmKenRitu(new TfmKenRitu(fmMain.get())) {
+    fmMain->setForms(this);
+}
+
+AppForms::~AppForms() = default;
+
+std::vector<QWidget*> AppForms::inCreationOrder() const {
+    return {fmMain.get(), fmSelData,  fmMembList, fmInji,      fmConfig,  fmPreView,
+            fmPrnFormK,   fmMembEdit, fmNotice,   fmPrnFormS,  fmDataEdit, fmFolder,
+            fmKenhoHyo,   fmInpPass,  fmSetPass,  fmVersion,   fmRefData, fmKenRitu};
+}
+
+} // namespace paydesk

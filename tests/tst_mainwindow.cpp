@@ -1,0 +1,246 @@
+#include "AppContext.h"
+#include "AppForms.h"
+#include "FileIo.h"
+#include "PeriodText.h"
+#include "QtText.h"
+#include "TfmMain.h"
+#include "TfmSelData.h"
+#include "YearlyDataFile.h"
+#include "support/ModalDriver.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace paydesk;
+using namespace paydesk::test;
+
+namespace {
+
+void writeSized(const std::filesystem::path& path, std::size_t size) {
+    std::ofstream(path, std::ios::binary) << std::string(size, '\0');
+}
+
+// A settings folder, the three table files and a fixed "today" in a
+// temporary folder; the forms are created on demand, as the program does.
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() : ctx(SettingsStore(dir.path() / "Tesmar" / "Paydesk3")) {
+        std::filesystem::create_directories(ctx.settings.folder());
+        std::filesystem::create_directories(dir / "tables");
+        for (const auto* t : {&kSalaryTaxTable, &kBonusTaxTable, &kHealthGradeTable})
+            writeSized(dir / "tables" / t->name, t->size);
+        ctx.tableDirs = {dir / "tables"};
+        ctx.today = [] { return Date{2026, 12, 12}; };
+    }
+
+    void writeSettings(const std::string& text) {
+        std::ofstream(ctx.settings.file(), std::ios::binary) << text;
+    }
+
+    AppForms& create() {
+        forms = std::make_unique<AppForms>(ctx, messages);
+        return *forms;
+    }
+
+    // Shows the main window and runs its first activation, choosing the
+    // period in the period selection (or cancelling it with 0).
+    void start(int period) {
+        if (!forms)
+            create();
+        if (period > 0) {
+            onNextModal([this, period](QDialog* d) {
+                ctx.currentPeriod = period;
+                static_cast<TfmSelData*>(d)->setReturnRequested(false);
+                d->accept();
+            });
+        } else {
+            rejectNextModal();
+        }
+        forms->fmMain->show();
+        forms->fmMain->FormActivate();
+    }
+
+    std::string caption() const { return forms->fmMain->windowTitle().toStdString(); }
+
+    TempDir dir;
+    ScopedDataHome home{dir.path()};
+    AppContext ctx;
+    ScriptedMessages messages;
+    std::unique_ptr<AppForms> forms;
+};
+
+} // namespace
+
+TEST_F(MainWindow, CreationPreparesTheDataFolderAndThisYearsFile) {
+    AppForms& f = create();
+    EXPECT_FALSE(f.fmMain->terminated());
+    EXPECT_EQ(ctx.tables.loadedCount, 3);
+    EXPECT_TRUE(ctx.startupGuard);
+    EXPECT_EQ(ctx.dataFolder, ctx.settings.folder() / "Data" / "");
+    EXPECT_EQ(ctx.currentYearFile, ctx.dataFolder / "令和8年給与･賞与.dat");
+    EXPECT_EQ(std::filesystem::file_size(ctx.currentYearFile), kYearlyFileSize);
+    EXPECT_EQ(caption(), "Ordelia Paydesk3");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindow, AnExistingYearlyFileIsLeftAlone) {
+    std::filesystem::create_directories(ctx.settings.dataFolder());
+    writeFileAtomically(ctx.settings.dataFolder() / "令和8年給与･賞与.dat", "kept");
+    create();
+    EXPECT_EQ(*readWholeFile(ctx.currentYearFile), "kept");
+}
+
+TEST_F(MainWindow, ADataFolderThatCannotBeCreatedEndsTheProgram) {
+    std::ofstream(ctx.settings.folder() / "Data") << "a file where the folder should be";
+    AppForms& f = create();
+    EXPECT_TRUE(f.fmMain->terminated());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"データ用フォルダーが作成できません。"});
+}
+
+TEST_F(MainWindow, AMissingTableStopsAtTheFirstActivation) {
+    std::filesystem::remove(dir / "tables" / kBonusTaxTable.name);
+    writeSettings("[Window]\r\nState=wsNormal\r\nPos_X=5\r\n");
+    create();
+    EXPECT_EQ(ctx.tables.loadedCount, 2);
+    forms->fmMain->show();
+    forms->fmMain->FormActivate();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"必要な表データファイルが足りません。"});
+    EXPECT_FALSE(forms->fmMain->isVisible());
+    EXPECT_EQ(ctx.settings.readWindow().posX, 5) << "the stored placement must survive";
+}
+
+TEST_F(MainWindow, FirstActivationRestoresThePlacementAndOpensTheChosenPeriod) {
+    writeSettings("[Option]\r\nCorpName=" + toCp932("株式会社テスト") +
+                  "\r\n[Window]\r\nState=wsNormal\r\nPos_X=10\r\nPos_Y=20\r\n"
+                  "Width=820\r\nHeight=600\r\n");
+    start(3);
+    EXPECT_FALSE(forms->fmMain->isMaximized());
+    EXPECT_EQ(forms->fmMain->pos(), QPoint(10, 20));
+    EXPECT_EQ(forms->fmMain->size(), QSize(820, 600));
+    EXPECT_EQ(fromCp932(ctx.record.corpName), "株式会社テスト");
+    EXPECT_EQ(ctx.shortVersion, "3.01");
+    EXPECT_EQ(caption(), "Ordelia Paydesk3　　【令和8年3月分給与】");
+    EXPECT_FALSE(ctx.startupGuard);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindow, AMissingWindowSectionGivesAMaximisedWindow) {
+    start(12);
+    EXPECT_TRUE(forms->fmMain->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainWindow, CancellingTheFirstPeriodSelectionEndsWithoutQuestions) {
+    start(0);
+    EXPECT_FALSE(forms->fmMain->isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindow, AStoredPasswordIsAskedForBeforeThePeriodSelection) {
+    writeSettings("[Option]\r\nListFile=\"1\"\r\n");
+    create();
+    rejectNextModal(); // the password entry
+    forms->fmMain->show();
+    forms->fmMain->FormActivate();
+    EXPECT_FALSE(forms->fmMain->isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(ctx.currentPeriod, 0) << "the period selection must not have been shown";
+}
+
+TEST_F(MainWindow, ClosingAsksAndStoresTheWindowState) {
+    writeSettings("[Window]\r\nState=wsNormal\r\nPos_X=10\r\nPos_Y=20\r\nWidth=820\r\nHeight=600\r\n");
+    start(4);
+    forms->fmMain->move(30, 40);
+
+    messages.answer(MessageAnswer::No);
+    EXPECT_FALSE(forms->fmMain->close());
+    EXPECT_TRUE(forms->fmMain->isVisible());
+    EXPECT_EQ(ctx.settings.readWindow().posX, 10) << "nothing is written while the window stays";
+
+    messages.answer(MessageAnswer::Yes);
+    EXPECT_TRUE(forms->fmMain->close());
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"プログラムを終了しますか？", "プログラムを終了しますか？"}));
+    WindowPlacement w = ctx.settings.readWindow();
+    EXPECT_EQ(w.state, "wsNormal");
+    EXPECT_EQ(w.posX, 30);
+    EXPECT_EQ(w.posY, 40);
+    EXPECT_EQ(w.width, 820);
+    EXPECT_EQ(w.height, 600);
+    EXPECT_EQ(w.membListWidth, WindowPlacement::kMembListDesignedWidth);
+    EXPECT_EQ(w.membListHeight, WindowPlacement::kMembListDesignedHeight);
+}
+
+TEST_F(MainWindow, AMaximisedWindowIsStoredAsMaximised) {
+    start(4);
+    messages.answer(MessageAnswer::Yes);
+    EXPECT_TRUE(forms->fmMain->close());
+    EXPECT_EQ(ctx.settings.readWindow().state, "wsMaximized");
+}
+
+TEST_F(MainWindow, ARestoreSkipsTheQuestionAndTheWindowState) {
+    start(4);
+    ctx.skipSave = true;
+    EXPECT_TRUE(forms->fmMain->close());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(ctx.settings.open().value("Window", "State").has_value());
+}
+
+TEST_F(MainWindow, ReturningToThePeriodSelectionKeepsTheWindowOnTheNewPeriod) {
+    start(4);
+    forms->fmSelData->setReturnRequested(true);
+    onNextModal([this](QDialog* d) {
+        ctx.currentPeriod = 13;
+        static_cast<TfmSelData*>(d)->setReturnRequested(false);
+        d->accept();
+    });
+    EXPECT_FALSE(forms->fmMain->close());
+    EXPECT_TRUE(forms->fmMain->isVisible());
+    EXPECT_EQ(caption(), "Ordelia Paydesk3　　【令和8年・夏期賞与】");
+
+    // Returning and then cancelling ends the program without the question.
+    forms->fmSelData->setReturnRequested(true);
+    rejectNextModal();
+    EXPECT_TRUE(forms->fmMain->close());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindow, ASecondStartBringsTheWindowBack) {
+    start(4);
+    forms->fmMain->showMinimized();
+    forms->fmMain->restoreAndRaise();
+    EXPECT_FALSE(forms->fmMain->isMinimized());
+    EXPECT_TRUE(forms->fmMain->isVisible());
+}
+
+TEST(PeriodText, CaptionNamesTheEraYearAndThePeriod) {
+    struct Case {
+        int period;
+        const char* text;
+    };
+    const EraYear era{"令和", 8};
+    for (Case c : {Case{1, "令和8年1月分給与"}, {12, "令和8年12月分給与"}, {13, "令和8年・夏期賞与"},
+                   {14, "令和8年・冬季賞与"}, {15, "令和8年・決算賞与"}}) {
+        EXPECT_EQ(periodText(era, c.period, "決算賞与"), c.text);
+    }
+    EXPECT_EQ(mainCaption({"平成", 31}, 4, ""), "Ordelia Paydesk3　　【平成31年4月分給与】");
+    EXPECT_THROW(periodText(era, 16, ""), std::out_of_range);
+}
+
+TEST(PeriodText, ListEntriesUseFullWidthSingleDigits) {
+    EXPECT_EQ(periodListEntry(1, ""), "１月分給与");
+    EXPECT_EQ(periodListEntry(9, ""), "９月分給与");
+    EXPECT_EQ(periodListEntry(10, ""), "10月分給与");
+    EXPECT_EQ(periodListEntry(13, ""), "夏期賞与");
+    EXPECT_EQ(periodListEntry(14, ""), "冬期賞与");
+    EXPECT_EQ(periodListEntry(15, "決算賞与"), "決算賞与");
+}
+
+TEST(PeriodText, ShortVersionTakesTheFirstThirdAndFifthCharacters) {
+    EXPECT_EQ(shortVersionText("3.0.1.0"), "3.01");
+    EXPECT_EQ(shortVersionText("3.1.2.7"), "3.12");
+    EXPECT_EQ(shortVersionText("3"), "3.");
+}
