@@ -15,7 +15,6 @@ namespace paydesk {
 PaydeskApplication::PaydeskApplication(int& argc, char** argv, MessageBox& messages)
     : QApplication(argc, argv), messages_(messages) {
     setApplicationName(QStringLiteral("Paydesk3"));
-    setApplicationDisplayName(fromUtf8(kApplicationTitle));
 }
 
 bool PaydeskApplication::notify(QObject* receiver, QEvent* event) {

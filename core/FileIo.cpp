@@ -39,6 +39,26 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     return data;
 }
 
+void readRange(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError(path, "cannot open", errno);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
+                            static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw IoError(path, n < 0 ? "cannot read" : "file too short", err);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
 namespace {
 
 void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Reads a whole file; none when it does not exist. Other failures throw.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// Reads exactly out.size() bytes at the offset. A missing file or a short
+// read throws.
+void readRange(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> out);
 
 // Replaces the file's contents so that a crash or a full disk leaves either
 // the old contents or the new ones, never a mixture: the bytes go to a

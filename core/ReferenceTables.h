@@ -2,18 +2,27 @@
 
 #include "FileIo.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
-// The three fixed-layout statutory tables, read whole at start-up from the
-// first folder that holds each file (beside the executable, then the
-// installed data folder).
+// The statutory tables: salary tax, bonus tax and health insurance grades in
+// their fixed binary layouts, and the text list of health insurance rates.
+// The two tax tables may carry an extension after the fixed part (see
+// docs/table-extensions.md) with the rows the fixed layout cannot hold; a
+// file without it is used exactly as the fixed layout says.
 namespace paydesk {
 
 struct ReferenceTableFile {
     const char* name; // file name, UTF-8
-    std::size_t size; // exact size in bytes
+    std::size_t size; // size of the fixed part in bytes
 };
 
 inline constexpr ReferenceTableFile kSalaryTaxTable{"税額表(給与).dat", 16764};
@@ -21,18 +30,134 @@ inline constexpr ReferenceTableFile kBonusTaxTable{"税額表(賞与).dat", 1568
 inline constexpr ReferenceTableFile kHealthGradeTable{"健康保険料額表.dat", 972};
 inline constexpr ReferenceTableFile kHealthRateList{"健康保険料率.dat", 0}; // text, any size
 
+// The tag that opens an extension, followed by an Int32 version.
+inline constexpr char kExtensionTag[8] = {'P', 'D', '3', 'T', 'A', 'B', 'X', '1'};
+inline constexpr std::int32_t kExtensionVersion = 1;
+
+// A table file whose contents break its layout.
+class TableFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Rounds a deduction amount in yen (the deduction rounding of the settings).
+using Rounder = std::function<std::int32_t(double)>;
+
+inline constexpr std::int32_t kNoUpperBound = 0x7FFFFFFF;
+
+// 税額表(給与): withholding tax on the monthly pay after social insurance.
+struct SalaryTaxTable {
+    static constexpr int kMaxRows = 380;
+
+    struct Row {
+        std::int32_t lower = 0; // inclusive
+        std::int32_t upper = 0; // exclusive
+        std::array<std::int32_t, 8> kou{}; // 甲欄, 0..7 dependents
+        std::int32_t otsu = 0;             // 乙欄
+    };
+    // One open-ended formula bracket of the extension.
+    struct FormulaRow {
+        std::int32_t lower = 0;
+        std::array<std::int32_t, 8> kouBase{}; // 甲 tax at exactly lower
+        double kouRate = 0;                    // of the excess over lower
+        std::int32_t otsuBase = 0;
+        double otsuRate = 0;                   // of the excess over otsuFrom
+        std::int32_t otsuFrom = 0;
+    };
+
+    std::vector<Row> rows; // rows 1..n-2 ordinary, n-1 and n formula bases
+    double kouRatePenultimate = 0; // 甲, between L(n-1) and L(n)
+    double kouRateLast = 0;        // 甲, from L(n)
+    double otsuRateBelow = 0;      // 乙, below L(1)
+    double otsuRateTop = 0;        // 乙, from L(n-1)
+    std::int32_t kouPerDependentOver7 = 0;
+    std::int32_t otsuPerDependent = 0;
+    std::vector<FormulaRow> formulas; // the extension; empty when absent
+
+    static SalaryTaxTable parse(std::span<const std::uint8_t> bytes);
+    Bytes serialize() const;
+
+    // Tax for the pay after social insurance; column 0 甲欄, else 乙欄.
+    std::int32_t tax(std::int32_t amount, int column, int dependents, const Rounder& round) const;
+};
+
+// 税額表(賞与): the rate for a bonus by the previous month's pay.
+struct BonusTaxTable {
+    static constexpr int kMaxKouRows = 20;
+    static constexpr int kMaxOtsuRows = 10;
+
+    struct KouRow {
+        double rate = 0;
+        std::array<std::int32_t, 8> lower{}; // by dependents 0..7, inclusive
+        std::array<std::int32_t, 8> upper{}; // exclusive
+    };
+    struct OtsuRow {
+        double rate = 0;
+        std::int32_t upper = 0; // exclusive
+    };
+
+    std::vector<KouRow> kou;
+    std::vector<OtsuRow> otsu;
+    std::vector<KouRow> kouExtended; // the extension's full 甲 rows; empty when absent
+
+    static BonusTaxTable parse(std::span<const std::uint8_t> bytes);
+    Bytes serialize() const;
+
+    // Rate for the previous month's pay after social insurance.
+    double rate(std::int32_t previous, int column, int dependents) const;
+    // The bonus tax: the rate times the bonus after social insurance.
+    std::int32_t tax(std::int32_t previous, std::int32_t amount, int column, int dependents,
+                     const Rounder& round) const;
+};
+
+// 健康保険料額表: the grades of the standard monthly remuneration.
+struct HealthGradeTable {
+    static constexpr int kMaxGrades = 80;
+
+    struct Grade {
+        std::int32_t lower = 0; // inclusive
+        std::int32_t upper = 0; // exclusive
+        std::int32_t standard = 0; // 標準報酬月額
+    };
+
+    std::vector<Grade> grades;   // grade g is grades[g-1]
+    std::int32_t pensionLowest = 0;  // grades welfare pension and the fund use
+    std::int32_t pensionHighest = 0;
+
+    static HealthGradeTable parse(std::span<const std::uint8_t> bytes);
+    Bytes serialize() const;
+
+    // The grade (1..count) whose range holds the pay; 0 when none does.
+    int gradeFor(std::int32_t pay) const;
+};
+
+// One line of 健康保険料率.dat: a region padded to ten bytes, then the total
+// rate in percent.
+struct HealthRateLine {
+    std::string text;        // the line as stored, code page 932
+    double totalRate = 0;    // percent
+};
+
+// The number that starts at the 11th byte of a rate list line, up to the end
+// of the line ("8.19", "10.28"); 0 when there is none.
+double rateOfRateLine(std::string_view line);
+
+// The three binary tables as loaded at start-up.
 struct ReferenceTables {
-    Bytes salaryTax;
-    Bytes bonusTax;
-    Bytes healthGrades;
+    std::optional<SalaryTaxTable> salaryTax;
+    std::optional<BonusTaxTable> bonusTax;
+    std::optional<HealthGradeTable> healthGrades;
     int loadedCount = 0; // tables read whole; the program needs all three
 };
 
 // A table whose file is in none of the folders is skipped. A file shorter
-// than its table raises IoError.
+// than its table, or one that breaks its layout, raises IoError.
 ReferenceTables loadReferenceTables(const std::vector<std::filesystem::path>& dirs);
 
-// The first of the folders that holds the file, or none.
+// The rate list lines; a missing file gives an empty list.
+std::vector<HealthRateLine> loadHealthRateList(const std::vector<std::filesystem::path>& dirs);
+
+// The first of the folders that holds the file; empty when none does.
 std::filesystem::path findTableFile(const std::vector<std::filesystem::path>& dirs,
                                     const char* name);
 
