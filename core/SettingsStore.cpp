@@ -234,28 +234,55 @@ void SettingsStore::setPrAdjust(int horizontal, int vertical) const {
     save(p);
 }
 
+namespace {
+
+// The integer keys of a section and the members they fill; defaults are the
+// members' initial values.
+template <typename T>
+struct IntKey {
+    const char* key;
+    int T::*member;
+};
+
+constexpr IntKey<WindowPlacement> kWindowKeys[] = {
+    {"Pos_X", &WindowPlacement::posX},         {"Pos_Y", &WindowPlacement::posY},
+    {"Width", &WindowPlacement::width},        {"Height", &WindowPlacement::height},
+    {"MembList_X", &WindowPlacement::membListWidth},
+    {"MembList_Y", &WindowPlacement::membListHeight},
+};
+
+constexpr IntKey<PrintInfo> kPrintInfoKeys[] = {
+    {"PaperSize", &PrintInfo::paperSize},         {"PaperWidth", &PrintInfo::paperWidth},
+    {"PaperLength", &PrintInfo::paperLength},     {"Orientation", &PrintInfo::orientation},
+    {"DefaultSource", &PrintInfo::defaultSource}, {"PrintQuality", &PrintInfo::printQuality},
+};
+
+template <typename T, std::size_t N>
+void readInts(const ProfileFile& p, std::string_view section, const IntKey<T> (&keys)[N], T& out) {
+    for (const auto& k : keys)
+        out.*k.member = p.readInteger(section, k.key, out.*k.member);
+}
+
+template <typename T, std::size_t N>
+void writeInts(ProfileFile& p, std::string_view section, const IntKey<T> (&keys)[N], const T& in) {
+    for (const auto& k : keys)
+        p.writeInteger(section, k.key, in.*k.member);
+}
+
+} // namespace
+
 WindowPlacement SettingsStore::readWindow() const {
     const ProfileFile p = open();
     WindowPlacement w;
     w.state = p.readString(kWindow, "State", w.state);
-    w.posX = p.readInteger(kWindow, "Pos_X", w.posX);
-    w.posY = p.readInteger(kWindow, "Pos_Y", w.posY);
-    w.width = p.readInteger(kWindow, "Width", w.width);
-    w.height = p.readInteger(kWindow, "Height", w.height);
-    w.membListWidth = p.readInteger(kWindow, "MembList_X", w.membListWidth);
-    w.membListHeight = p.readInteger(kWindow, "MembList_Y", w.membListHeight);
+    readInts(p, kWindow, kWindowKeys, w);
     return w;
 }
 
 void SettingsStore::writeWindow(const WindowPlacement& w) const {
     ProfileFile p = open();
     p.writeString(kWindow, "State", w.state);
-    p.writeInteger(kWindow, "Pos_X", w.posX);
-    p.writeInteger(kWindow, "Pos_Y", w.posY);
-    p.writeInteger(kWindow, "Width", w.width);
-    p.writeInteger(kWindow, "Height", w.height);
-    p.writeInteger(kWindow, "MembList_X", w.membListWidth);
-    p.writeInteger(kWindow, "MembList_Y", w.membListHeight);
+    writeInts(p, kWindow, kWindowKeys, w);
     save(p);
 }
 
@@ -263,24 +290,14 @@ PrintInfo SettingsStore::readPrintInfo() const {
     const ProfileFile p = open();
     PrintInfo i;
     i.deviceName = p.readString(kPrintInfo, "DeviceName", "");
-    i.paperSize = p.readInteger(kPrintInfo, "PaperSize", 0);
-    i.paperWidth = p.readInteger(kPrintInfo, "PaperWidth", 0);
-    i.paperLength = p.readInteger(kPrintInfo, "PaperLength", 0);
-    i.orientation = p.readInteger(kPrintInfo, "Orientation", 0);
-    i.defaultSource = p.readInteger(kPrintInfo, "DefaultSource", 0);
-    i.printQuality = p.readInteger(kPrintInfo, "PrintQuality", 0);
+    readInts(p, kPrintInfo, kPrintInfoKeys, i);
     return i;
 }
 
 void SettingsStore::writePrintInfo(const PrintInfo& i) const {
     ProfileFile p = open();
     p.writeString(kPrintInfo, "DeviceName", i.deviceName);
-    p.writeInteger(kPrintInfo, "PaperSize", i.paperSize);
-    p.writeInteger(kPrintInfo, "PaperWidth", i.paperWidth);
-    p.writeInteger(kPrintInfo, "PaperLength", i.paperLength);
-    p.writeInteger(kPrintInfo, "Orientation", i.orientation);
-    p.writeInteger(kPrintInfo, "DefaultSource", i.defaultSource);
-    p.writeInteger(kPrintInfo, "PrintQuality", i.printQuality);
+    writeInts(p, kPrintInfo, kPrintInfoKeys, i);
     save(p);
 }
 
