@@ -1,0 +1,559 @@
+#include "Payroll.h"
+
+#include "Codec.h"
+#include "FileIo.h"
+#include "ItemCatalogue.h"
+
+#include <algorithm>
+
+namespace paydesk {
+namespace {
+
+constexpr int kEmployed = 1; // 在職
+constexpr int kMonthly = 1;  // 月給
+constexpr int kDaily = 2;    // 日給
+constexpr std::int32_t kBonusUnit = 1000;
+constexpr std::int32_t kHealthBonusCap = 2000000;
+constexpr std::int32_t kPensionBonusCap = 1500000;
+constexpr std::int64_t kAutomaticTaxRatio = 10;
+
+using Emp = EmployeeRecord;
+
+// The attendance items the grid may carry, by the index of their name.
+constexpr Attendance kGridAttendance[] = {
+    Attendance::WorkedDays,     Attendance::PaidLeaveDays,        Attendance::AbsentDays,
+    Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays,    Attendance::WorkedHours,
+    Attendance::OvertimeHours,  Attendance::LateNightHours,       Attendance::HolidayOvertimeHours,
+    Attendance::HolidayLateNightHours, Attendance::LateCount,     Attendance::LateHours,
+    Attendance::PaidLeaveLeft,
+};
+
+const CatalogueItem& catalogueItem(ItemGroup group, int valueIndex) {
+    for (const CatalogueItem& item : catalogueList(group))
+        if (item.valueIndex == valueIndex && !item.isSpacer())
+            return item;
+    for (const CatalogueItem& item : bonusPaymentItems())
+        if (group == ItemGroup::Payment && item.valueIndex == valueIndex)
+            return item;
+    throw std::logic_error("item not in the catalogue");
+}
+
+// Free item k (0-based) of the Kazei/Syaho strings.
+Payment fixedAllowance(int k) { return static_cast<Payment>(static_cast<int>(Payment::FixedAllowance1) + k); }
+Payment variableAllowance(int k) { return static_cast<Payment>(static_cast<int>(Payment::VariableAllowance1) + k); }
+Payment paymentOther(int k) { return static_cast<Payment>(static_cast<int>(Payment::Other1) + k); }
+Deduction fixedDeduction(int k) { return static_cast<Deduction>(static_cast<int>(Deduction::FixedDeduction1) + k); }
+Deduction variableDeduction(int k) { return static_cast<Deduction>(static_cast<int>(Deduction::VariableDeduction1) + k); }
+Deduction deductionOther(int k) { return static_cast<Deduction>(static_cast<int>(Deduction::Other1) + k); }
+Emp::Int employeeFixedAllowance(int k) { return static_cast<Emp::Int>(static_cast<int>(Emp::Int::FixedAllowance1) + 4 * k); }
+Emp::Int employeeFixedDeduction(int k) { return static_cast<Emp::Int>(static_cast<int>(Emp::Int::FixedDeduction1) + 4 * k); }
+
+std::int32_t toYen(std::int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw std::range_error("total beyond the 32-bit range");
+    return static_cast<std::int32_t>(v);
+}
+
+// Running totals of one calculation.
+struct Totals {
+    std::int64_t taxable = 0;
+    std::int64_t payment = 0;
+    std::int64_t nonInsurable = 0;
+    std::int64_t social = 0;
+    std::int64_t deduction = 0;
+    std::int64_t insurable = 0;
+};
+
+} // namespace
+
+Payroll::Payroll(PayrollInputs inputs) : in_(std::move(inputs)) {}
+
+Rounding Payroll::rounding() const {
+    return {in_.settings.hasuuSik, in_.settings.hasuuGen, in_.settings.hasuuKou};
+}
+
+int Payroll::payFormOf(int slot) const {
+    int form = in_.period.employee(slot).get(Emp::Byte::PayForm);
+    return (form >= 1 && form <= kPayForms) ? form : kMonthly;
+}
+
+int Payroll::gridColumnOf(int slot) const {
+    int column = 0;
+    for (int s = 1; s <= slot; ++s)
+        if (in_.period.slotInUse(s) && in_.period.employee(s).get(Emp::Byte::Status) == kEmployed)
+            ++column;
+    return column;
+}
+
+bool Payroll::paymentInLayout(Payment item, int payForm) const {
+    const CatalogueItem& c = catalogueItem(ItemGroup::Payment, static_cast<int>(item));
+    return PaymentItemInLayout(in_.layout, in_.settings,
+                               displayName(ItemGroup::Payment, c.code, in_.settings), payForm);
+}
+
+bool Payroll::deductionInLayout(Deduction item, int payForm) const {
+    const CatalogueItem& c = catalogueItem(ItemGroup::Deduction, static_cast<int>(item));
+    return DeductionItemInLayout(in_.layout, in_.settings,
+                                 displayName(ItemGroup::Deduction, c.code, in_.settings), payForm);
+}
+
+void Payroll::readVariableRows(int slot, int payForm, const GridColumnSource& grid, bool bonus) {
+    PaymentRecord pay = in_.period.payment(slot);
+    DeductionRecord ded = in_.period.deduction(slot);
+    for (int k = 0; k < 3; ++k) {
+        pay.set(variableAllowance(k), 0);
+        pay.set(paymentOther(k), 0);
+        ded.set(variableDeduction(k), 0);
+        ded.set(deductionOther(k), 0);
+    }
+    if (bonus) {
+        pay.set(Payment::Bonus, 0);
+        pay.set(Payment::OfficerBonus, 0);
+    }
+    static const std::string kBonusName = toCp932("賞与");
+    static const std::string kOfficerName = toCp932("役員報酬");
+    const int column = gridColumnOf(slot);
+    const auto& free = in_.settings.freeNames;
+    for (int row = 1; row <= grid.rowCount(); ++row) {
+        const std::string label = grid.rowLabel(row);
+        const auto amount = [&] { return TruncateAmount(parseDecimal(grid.cellText(row, column))); };
+        if (bonus && label == kBonusName) {
+            pay.set(Payment::Bonus, amount());
+            continue;
+        }
+        if (bonus && label == kOfficerName) {
+            pay.set(Payment::OfficerBonus, amount());
+            continue;
+        }
+        if (!IsVariableRowOfPayForm(in_.layout, in_.settings, payForm, label))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            if (label == free[3 + static_cast<std::size_t>(k)])
+                pay.set(variableAllowance(k), amount());
+            if (label == free[9 + static_cast<std::size_t>(k)])
+                ded.set(variableDeduction(k), amount());
+            if (label == free[12 + static_cast<std::size_t>(k)]) {
+                pay.set(paymentOther(k), amount());
+                ded.set(deductionOther(k), amount());
+            }
+        }
+    }
+}
+
+void Payroll::CollectSalaryColumn(int slot, const GridColumnSource* grid) {
+    PeriodBlock& p = in_.period;
+    if (!p.slotInUse(slot)) {
+        p.attendance(slot).clear();
+        p.payment(slot).clear();
+        p.deduction(slot).clear();
+        return;
+    }
+    if (p.employee(slot).get(Emp::Byte::Status) != kEmployed) {
+        p.payment(slot).clear();
+        p.deduction(slot).clear();
+        return;
+    }
+    AttendanceRecord att = p.attendance(slot);
+    const BasicInfo info = p.basicInfo();
+    att.set(Attendance::ScheduledDays, info.get(BasicInfo::Int::ScheduledDays));
+    att.set(Attendance::ScheduledHours, info.get(BasicInfo::Real::ScheduledHours));
+    if (grid) {
+        const int column = gridColumnOf(slot);
+        for (int row = 1; row <= grid->rowCount(); ++row) {
+            const std::string label = grid->rowLabel(row);
+            for (Attendance a : kGridAttendance) {
+                if (label == in_.settings.attendanceNames[static_cast<std::size_t>(a)]) {
+                    att.set(a, parseDecimal(grid->cellText(row, column)));
+                    break;
+                }
+            }
+        }
+        readVariableRows(slot, payFormOf(slot), *grid, false);
+    }
+    CalcSalary(slot);
+}
+
+void Payroll::CalcSalary(int slot) {
+    PeriodBlock& p = in_.period;
+    const EmployeeRecord emp = p.employee(slot);
+    PaymentRecord pay = p.payment(slot);
+    DeductionRecord ded = p.deduction(slot);
+    if (emp.get(Emp::Byte::Status) != kEmployed) {
+        pay.clear();
+        ded.clear();
+        return;
+    }
+    const int form = payFormOf(slot);
+    const AttendanceRecord att = p.attendance(slot);
+    const Rounding r = rounding();
+    const auto& kazei = in_.settings.kazei;
+    const auto& syaho = in_.settings.syaho;
+    Totals t;
+
+    // One payment item: zero when the layout lacks it, computed unless
+    // entered by hand (variable items are always as entered).
+    const auto paymentItem = [&](Payment item, auto compute, bool taxable, bool insurable,
+                                 bool variable = false) {
+        if (!paymentInLayout(item, form)) {
+            pay.set(item, 0);
+            return;
+        }
+        if (!variable && !pay.manual(item))
+            pay.set(item, compute());
+        const std::int64_t v = pay.get(item);
+        if (taxable)
+            t.taxable += v;
+        t.payment += v;
+        if (!insurable)
+            t.nonInsurable += v;
+    };
+    const auto employee = [&](Emp::Int field) { return [&, field] { return emp.get(field); }; };
+    const auto hours = [&](Attendance a, Emp::Int rate) {
+        return [&, a, rate] {
+            return r.RoundPayment(static_cast<long double>(att.get(a)) * emp.get(rate));
+        };
+    };
+
+    paymentItem(Payment::BasicPay, [&] {
+        const std::int32_t base = emp.get(Emp::Int::BasicPay);
+        if (form == kMonthly)
+            return base;
+        const Attendance worked = form == kDaily ? Attendance::WorkedDays : Attendance::WorkedHours;
+        return toYen(std::int64_t{r.RoundPayment(static_cast<long double>(att.get(worked)) * base)} +
+                     r.RoundPayment(static_cast<long double>(att.get(Attendance::PaidLeaveDays)) *
+                                    emp.get(Emp::Int::PaidLeaveDayPay)));
+    }, true, true);
+    paymentItem(Payment::PositionAllowance, employee(Emp::Int::PositionAllowance), true, true);
+    paymentItem(Payment::FamilyAllowance, employee(Emp::Int::FamilyAllowance), true, true);
+    for (int k = 0; k < 3; ++k)
+        paymentItem(fixedAllowance(k), employee(employeeFixedAllowance(k)), kazei[static_cast<std::size_t>(k)],
+                    syaho[static_cast<std::size_t>(k)]);
+    paymentItem(Payment::OvertimePay, hours(Attendance::OvertimeHours, Emp::Int::OvertimeRate), true, true);
+    paymentItem(Payment::LateNightPay, hours(Attendance::LateNightHours, Emp::Int::LateNightRate), true, true);
+    paymentItem(Payment::HolidayOvertimePay,
+                hours(Attendance::HolidayOvertimeHours, Emp::Int::HolidayOvertimeRate), true, true);
+    paymentItem(Payment::HolidayLateNightPay,
+                hours(Attendance::HolidayLateNightHours, Emp::Int::HolidayLateNightRate), true, true);
+    paymentItem(Payment::CommuteNonTaxable, employee(Emp::Int::CommuteNonTaxable), false, true);
+    paymentItem(Payment::CommuteTaxable, employee(Emp::Int::CommuteTaxable), true, true);
+    for (int k = 0; k < 3; ++k)
+        paymentItem(variableAllowance(k), [] { return 0; }, kazei[3 + static_cast<std::size_t>(k)],
+                    syaho[3 + static_cast<std::size_t>(k)], true);
+    paymentItem(Payment::AbsenceDeduction, [&] {
+        return r.RoundReduction(static_cast<long double>(att.get(Attendance::AbsentDays)) *
+                                -static_cast<long double>(emp.get(Emp::Int::AbsenceDayDeduction)));
+    }, true, true);
+    paymentItem(Payment::LateDeduction, [&] {
+        return r.RoundReduction(static_cast<long double>(att.get(Attendance::LateHours)) *
+                                -static_cast<long double>(emp.get(Emp::Int::LateHourDeduction)));
+    }, true, true);
+    pay.set(Payment::TaxableTotal, toYen(t.taxable));
+    pay.set(Payment::Total, toYen(t.payment));
+    t.insurable = t.payment - t.nonInsurable;
+
+    const auto deductionItem = [&](Deduction item, auto compute, bool social) {
+        if (!deductionInLayout(item, form)) {
+            ded.set(item, 0);
+            return false;
+        }
+        if (!ded.manual(item))
+            ded.set(item, compute());
+        const std::int64_t v = ded.get(item);
+        if (social)
+            t.social += v;
+        t.deduction += v;
+        return true;
+    };
+    const auto enrolled = [&](Emp::Byte flag, Emp::Int amount) {
+        return [&, flag, amount] { return emp.get(flag) ? emp.get(amount) : 0; };
+    };
+    deductionItem(Deduction::HealthInsurance, enrolled(Emp::Byte::HealthInsurance, Emp::Int::HealthPremium), true);
+    deductionItem(Deduction::WelfarePension, enrolled(Emp::Byte::WelfarePension, Emp::Int::PensionPremium), true);
+    deductionItem(Deduction::PensionFund, enrolled(Emp::Byte::PensionFund, Emp::Int::FundPremium), true);
+    deductionItem(Deduction::EmploymentInsurance, [&] {
+        if (!emp.get(Emp::Byte::EmploymentInsurance))
+            return 0;
+        return r.RoundDeduction(static_cast<long double>(p.basicInfo().get(BasicInfo::Real::EmploymentRate)) /
+                                100.0L * static_cast<long double>(t.payment));
+    }, true);
+    deductionItem(Deduction::NursingCare, enrolled(Emp::Byte::NursingCare, Emp::Int::NursingPremium), true);
+    deductionItem(Deduction::ResidentTax, [&] {
+        return emp.get(in_.currentPeriod == 6 ? Emp::Int::ResidentTaxJune : Emp::Int::ResidentTaxOther);
+    }, false);
+    for (int k = 0; k < 3; ++k) {
+        if (deductionItem(fixedDeduction(k), employee(employeeFixedDeduction(k)),
+                          kazei[6 + static_cast<std::size_t>(k)]) &&
+            syaho[6 + static_cast<std::size_t>(k)])
+            t.insurable -= ded.get(fixedDeduction(k));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Deduction item = variableDeduction(k);
+        if (!deductionInLayout(item, form)) {
+            ded.set(item, 0);
+            continue;
+        }
+        const std::int64_t v = ded.get(item);
+        if (kazei[9 + static_cast<std::size_t>(k)])
+            t.social += v;
+        if (syaho[9 + static_cast<std::size_t>(k)])
+            t.insurable -= v;
+        t.deduction += v;
+    }
+    ded.set(Deduction::SocialInsuranceTotal, toYen(t.social));
+    ded.set(Deduction::InsurablePay, toYen(t.insurable));
+    const std::int32_t afterSocial = toYen(t.taxable - t.social);
+    ded.set(Deduction::AfterSocialInsurance, afterSocial);
+    deductionItem(Deduction::IncomeTax, [&] {
+        return SalaryTax(afterSocial, emp.get(Emp::Byte::TaxColumn), emp.get(Emp::Int::TaxDependents));
+    }, false);
+    ded.set(Deduction::Total, toYen(t.deduction));
+}
+
+std::optional<bool> Payroll::CollectBonusColumn(int slot, const GridColumnSource* grid) {
+    PeriodBlock& p = in_.period;
+    if (!p.slotInUse(slot)) {
+        p.attendance(slot).clear();
+        p.payment(slot).clear();
+        p.deduction(slot).clear();
+        return std::nullopt;
+    }
+    if (p.employee(slot).get(Emp::Byte::Status) != kEmployed) {
+        p.payment(slot).clear();
+        p.deduction(slot).clear();
+        return true;
+    }
+    if (grid)
+        readVariableRows(slot, payFormOf(slot), *grid, true);
+    return CalcBonus(slot);
+}
+
+bool Payroll::CalcBonus(int slot) {
+    PeriodBlock& p = in_.period;
+    const EmployeeRecord emp = p.employee(slot);
+    PaymentRecord pay = p.payment(slot);
+    DeductionRecord ded = p.deduction(slot);
+    if (emp.get(Emp::Byte::Status) != kEmployed) {
+        pay.clear();
+        ded.clear();
+        return true;
+    }
+    const int form = payFormOf(slot);
+    const Rounding r = rounding();
+    const BasicInfo info = p.basicInfo();
+    const auto& kazei = in_.settings.kazei;
+    const auto& syaho = in_.settings.syaho;
+    Totals t;
+
+    static const std::string kBonusName = toCp932("賞与");
+    static const std::string kOfficerName = toCp932("役員報酬");
+    std::int64_t officerAdded = 0;
+    if (PaymentItemInLayout(in_.layout, in_.settings, kBonusName, form)) {
+        t.taxable += pay.get(Payment::Bonus);
+        t.payment += pay.get(Payment::Bonus);
+    } else {
+        pay.set(Payment::Bonus, 0);
+    }
+    if (PaymentItemInLayout(in_.layout, in_.settings, kOfficerName, form)) {
+        officerAdded = pay.get(Payment::OfficerBonus);
+        t.taxable += officerAdded;
+        t.payment += officerAdded;
+    } else {
+        pay.set(Payment::OfficerBonus, 0);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Payment item = fixedAllowance(k);
+        if (!paymentInLayout(item, form)) {
+            pay.set(item, 0);
+            continue;
+        }
+        if (!pay.manual(item))
+            pay.set(item, emp.get(employeeFixedAllowance(k)));
+        const std::int64_t v = pay.get(item);
+        if (kazei[static_cast<std::size_t>(k)])
+            t.taxable += v;
+        if (!syaho[static_cast<std::size_t>(k)])
+            t.nonInsurable += v;
+        t.payment += v;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Payment item = variableAllowance(k);
+        if (!paymentInLayout(item, form)) {
+            pay.set(item, 0);
+            continue;
+        }
+        const std::int64_t v = pay.get(item);
+        if (kazei[3 + static_cast<std::size_t>(k)])
+            t.taxable += v;
+        if (!syaho[3 + static_cast<std::size_t>(k)])
+            t.nonInsurable += v;
+        t.payment += v;
+    }
+    pay.set(Payment::TaxableTotal, toYen(t.taxable));
+    pay.set(Payment::Total, toYen(t.payment));
+    t.insurable = t.payment - t.nonInsurable;
+
+    // The standard bonus amount, in whole thousands, and its two caps.
+    const std::int64_t standard = t.taxable / kBonusUnit * kBonusUnit;
+    const long double s2 = static_cast<long double>(std::min<std::int64_t>(standard, kHealthBonusCap));
+    const long double s15 = static_cast<long double>(std::min<std::int64_t>(standard, kPensionBonusCap));
+    const auto premium = [&](Deduction item, Emp::Byte flag, long double base) {
+        if (!deductionInLayout(item, form)) {
+            ded.set(item, 0);
+            return;
+        }
+        if (!ded.manual(item))
+            ded.set(item, emp.get(flag) ? r.RoundDeduction(base) : 0);
+        t.social += ded.get(item);
+        t.deduction += ded.get(item);
+    };
+    const auto rate = [&](BasicInfo::Real which) {
+        return static_cast<long double>(info.get(which)) / 100.0L;
+    };
+    premium(Deduction::HealthInsurance, Emp::Byte::HealthInsurance, rate(BasicInfo::Real::HealthRate) * s2);
+    premium(Deduction::WelfarePension, Emp::Byte::WelfarePension, rate(BasicInfo::Real::PensionRate) * s15);
+    premium(Deduction::PensionFund, Emp::Byte::PensionFund, rate(BasicInfo::Real::FundRate) * s15);
+    // Only the 役員報酬 that counted in 支給合計 is taken back out of it.
+    premium(Deduction::EmploymentInsurance, Emp::Byte::EmploymentInsurance,
+            rate(BasicInfo::Real::EmploymentRate) * static_cast<long double>(t.payment - officerAdded));
+    premium(Deduction::NursingCare, Emp::Byte::NursingCare, rate(BasicInfo::Real::NursingRate) * s2);
+    ded.set(Deduction::ResidentTax, 0);
+
+    for (int k = 0; k < 3; ++k) {
+        const Deduction item = fixedDeduction(k);
+        if (!deductionInLayout(item, form)) {
+            ded.set(item, 0);
+            continue;
+        }
+        if (!ded.manual(item))
+            ded.set(item, emp.get(employeeFixedDeduction(k)));
+        const std::int64_t v = ded.get(item);
+        if (kazei[6 + static_cast<std::size_t>(k)])
+            t.social += v;
+        if (syaho[6 + static_cast<std::size_t>(k)])
+            t.insurable -= v;
+        t.deduction += v;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Deduction item = variableDeduction(k);
+        if (!deductionInLayout(item, form)) {
+            ded.set(item, 0);
+            continue;
+        }
+        const std::int64_t v = ded.get(item);
+        if (kazei[9 + static_cast<std::size_t>(k)])
+            t.social += v;
+        if (syaho[9 + static_cast<std::size_t>(k)])
+            t.insurable -= v;
+        t.deduction += v;
+    }
+    ded.set(Deduction::SocialInsuranceTotal, toYen(t.social));
+    ded.set(Deduction::InsurablePay, toYen(t.insurable));
+    const std::int32_t afterSocial = toYen(t.taxable - t.social);
+    ded.set(Deduction::AfterSocialInsurance, afterSocial);
+
+    bool computed = true;
+    if (!deductionInLayout(Deduction::IncomeTax, form)) {
+        ded.set(Deduction::IncomeTax, 0);
+    } else {
+        if (!ded.manual(Deduction::IncomeTax)) {
+            const int bonus = in_.currentPeriod - 12;
+            const int previousMonth = in_.header.bonusMonth(bonus) - 1;
+            const std::int32_t previous =
+                PrevMonthAfterSocial(previousMonth, emp.get(Emp::Text::RecordId));
+            if (previous == 0 || std::int64_t{previous} * kAutomaticTaxRatio < afterSocial) {
+                ded.set(Deduction::IncomeTax, 0);
+                computed = false;
+            } else {
+                ded.set(Deduction::IncomeTax,
+                        BonusTaxFromTable(previous, afterSocial, emp.get(Emp::Int::TaxDependents),
+                                          emp.get(Emp::Byte::TaxColumn)));
+            }
+        }
+        t.deduction += ded.get(Deduction::IncomeTax);
+    }
+    ded.set(Deduction::Total, toYen(t.deduction));
+    return computed;
+}
+
+std::vector<int> Payroll::recalculateAll(const GridColumnSource* grid) {
+    std::vector<int> manualTaxNeeded;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (in_.currentPeriod <= 12) {
+            CollectSalaryColumn(slot, grid);
+        } else if (std::optional<bool> ok = CollectBonusColumn(slot, grid); ok && !*ok) {
+            manualTaxNeeded.push_back(slot);
+        }
+    }
+    return manualTaxNeeded;
+}
+
+std::int32_t Payroll::SalaryTax(std::int32_t amount, int column, int dependents) const {
+    if (!in_.tables.salaryTax || findTableFile(in_.tableDirs, kSalaryTaxTable.name).empty())
+        return 0;
+    const Rounding r = rounding();
+    return in_.tables.salaryTax->tax(amount, column, dependents,
+                                     [r](double v) { return r.RoundDeduction(v); });
+}
+
+std::int32_t Payroll::BonusTaxFromTable(std::int32_t previous, std::int32_t amount, int dependents,
+                                        int column) const {
+    if (!in_.tables.bonusTax || findTableFile(in_.tableDirs, kBonusTaxTable.name).empty())
+        return 0;
+    const Rounding r = rounding();
+    return in_.tables.bonusTax->tax(previous, amount, column, dependents,
+                                    [r](double v) { return r.RoundDeduction(v); });
+}
+
+bool Payroll::readStoredMonth(int month, PeriodBlock& block) const {
+    std::filesystem::path file = in_.currentYearFile;
+    int period = month;
+    if (month < 1) {
+        // December of the calendar year before the current file's year.
+        auto era = parseYearlyFileName(in_.currentYearFile.filename().string());
+        if (!era)
+            return false;
+        file = in_.currentYearFile.parent_path() / previousYearFileName(*era);
+        period = 12;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return false;
+    loadPeriod(file, std::min(period, 12), block);
+    return true;
+}
+
+std::int32_t Payroll::PrevMonthAfterSocial(int month, std::string_view recordId) const {
+    PeriodBlock stored;
+    if (recordId.empty() || !readStoredMonth(month, stored))
+        return 0;
+    for (int s = 1; s <= kSlotCount; ++s)
+        if (stored.employee(s).get(Emp::Text::RecordId) == recordId)
+            return stored.deduction(s).get(Deduction::AfterSocialInsurance);
+    return 0;
+}
+
+double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {
+    constexpr double kNone = -999;
+    PeriodBlock stored;
+    if (recordId.empty() || !readStoredMonth(month, stored))
+        return kNone;
+    for (int s = 1; s <= kSlotCount; ++s)
+        if (stored.employee(s).get(Emp::Text::RecordId) == recordId)
+            return stored.attendance(s).get(Attendance::PaidLeaveLeft);
+    return kNone;
+}
+
+std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout) {
+    const PaymentRecord pay = period.payment(slot);
+    std::int64_t net = std::int64_t{pay.get(Payment::Total)} - period.deduction(slot).get(Deduction::Total);
+    int form = period.employee(slot).get(Emp::Byte::PayForm);
+    if (form < 1 || form > kPayForms)
+        form = kMonthly;
+    for (int pos = 0; pos < PayslipLayout::kPositions[3]; ++pos) {
+        if (const CatalogueItem* item = findItem(ItemGroup::Other, layout.activeCode(form, LayoutGroup::Other, pos)))
+            net += pay.get(paymentOther(item->valueIndex));
+    }
+    return net;
+}
+
+} // namespace paydesk

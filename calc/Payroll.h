@@ -1,0 +1,93 @@
+#pragma once
+
+#include "InputHelpers.h"
+#include "PayslipLayout.h"
+#include "Records.h"
+#include "ReferenceTables.h"
+#include "SettingsStore.h"
+#include "YearlyDataFile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The salary and bonus calculation of one employee slot of the open period,
+// and the lookups it needs: withholding tax and the previous month's stored
+// figures. It writes only the slot's payment and deduction records (and, when
+// it reads the grid, the attendance record) and asks nothing of the operator.
+namespace paydesk {
+
+// One column of the main grid as the calculation reads it: row labels in
+// column 0, each employee in his own column. Texts are code page 932.
+class GridColumnSource {
+public:
+    virtual ~GridColumnSource() = default;
+    virtual int rowCount() const = 0; // rows 1..rowCount
+    virtual std::string rowLabel(int row) const = 0;
+    virtual std::string cellText(int row, int column) const = 0;
+};
+
+// Everything the calculation reads besides the slot's records.
+struct PayrollInputs {
+    PeriodBlock& period;
+    const FileHeader& header; // the bonus payment months
+    const SettingsRecord& settings;
+    const PayslipLayout& layout;
+    const ReferenceTables& tables;
+    std::vector<std::filesystem::path> tableDirs; // where the tax tables must still exist
+    int currentPeriod = 1;                        // 1..15
+    std::filesystem::path currentYearFile;        // as stored on disk
+};
+
+class Payroll {
+public:
+    explicit Payroll(PayrollInputs inputs);
+
+    // Reads the slot's grid column (or, with no grid, keeps the stored
+    // entries) and computes the salary month.
+    void CollectSalaryColumn(int slot, const GridColumnSource* grid);
+    void CalcSalary(int slot);
+
+    // The bonus twins. The result is false when the income tax is due for
+    // automatic calculation but cannot be computed; none for a free slot.
+    std::optional<bool> CollectBonusColumn(int slot, const GridColumnSource* grid);
+    bool CalcBonus(int slot);
+
+    // Recalculates slots 1..80 of the period; returns the slots in use whose
+    // bonus income tax could not be computed.
+    std::vector<int> recalculateAll(const GridColumnSource* grid);
+
+    // Withholding tax for the monthly pay after social insurance; 0 when the
+    // table file is gone.
+    std::int32_t SalaryTax(std::int32_t amount, int column, int dependents) const;
+    // The bonus tax by the previous month's pay after social insurance.
+    std::int32_t BonusTaxFromTable(std::int32_t previous, std::int32_t amount, int dependents,
+                                   int column) const;
+
+    // The employee's 社保控除後計 in a stored salary month (0 = December of
+    // the year before the current file's year); 0 when there is none.
+    std::int32_t PrevMonthAfterSocial(int month, std::string_view recordId) const;
+    // The employee's 有休残日数 in a stored salary month; -999 when none.
+    double PrevMonthLeaveLeft(int month, std::string_view recordId) const;
+
+    Rounding rounding() const;
+
+private:
+    int payFormOf(int slot) const;
+    int gridColumnOf(int slot) const;
+    bool paymentInLayout(Payment item, int payForm) const;
+    bool deductionInLayout(Deduction item, int payForm) const;
+    void readVariableRows(int slot, int payForm, const GridColumnSource& grid, bool bonus);
+    // Reads the stored block of a salary month, or of December of the year
+    // before; false when the file does not exist.
+    bool readStoredMonth(int month, PeriodBlock& block) const;
+
+    PayrollInputs in_;
+};
+
+// 差引支給額: 支給合計 - 控除合計 + the その他 items the pay form's layout uses.
+std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout);
+
+} // namespace paydesk

@@ -1,0 +1,104 @@
+#include "Codec.h"
+#include "ItemCatalogue.h"
+#include "PayslipLayout.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace paydesk;
+
+namespace {
+
+// The variable items some pay form uses: the rows of the main grid.
+std::vector<std::string> gridRows(const PayslipLayout& layout, const SettingsRecord& names) {
+    std::vector<std::string> rows;
+    for (LayoutGroup g : {LayoutGroup::Attendance, LayoutGroup::Payment, LayoutGroup::Deduction, LayoutGroup::Other}) {
+        for (int pos = 0; pos < PayslipLayout::kPositions[static_cast<std::size_t>(g)]; ++pos) {
+            bool used = false;
+            std::string code;
+            for (int form = 1; form <= 3; ++form) {
+                const std::string& c = layout.activeCode(form, g, pos);
+                if (c.size() > 1 && c[0] == 'V') {
+                    used = true;
+                    code = c;
+                }
+            }
+            if (used)
+                rows.push_back(fromCp932(displayName(static_cast<ItemGroup>(g), code, names)));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(PayslipLayout, SalaryDefaultsGiveTheTenAttendanceRows) {
+    PayslipLayout layout;
+    const SettingsRecord names = SettingsRecord::defaults();
+    EXPECT_EQ(gridRows(layout, names),
+              (std::vector<std::string>{"出勤日数", "有休日数", "欠勤日数", "特別休暇日数", "実働時間",
+                                        "普通残業時間", "深夜残業時間", "遅刻早退回数", "遅刻早退時間",
+                                        "有休残日数"}));
+    // 月給 leaves out 休日出勤日数 and both holiday overtime kinds.
+    EXPECT_EQ(layout.activeCode(1, LayoutGroup::Attendance, 4), "F");
+    EXPECT_EQ(fromCp932(layout.activeCode(1, LayoutGroup::Attendance, 1)), "V出勤日数");
+    EXPECT_TRUE(PaymentItemInLayout(layout, names, toCp932("普通残業手当"), 1));
+    EXPECT_FALSE(PaymentItemInLayout(layout, names, toCp932("普通残業手当"), 2));
+    EXPECT_TRUE(DeductionItemInLayout(layout, names, toCp932("住民税"), 3));
+    EXPECT_FALSE(IsVariableRowOfPayForm(layout, names, 1, toCp932("変動手当１")));
+}
+
+TEST(PayslipLayout, BonusDefaultsGiveOnlyTheBonusRows) {
+    PayslipLayout layout;
+    layout.load(ProfileFile{}, PayslipLayout::Kind::Bonus, true);
+    const SettingsRecord names = SettingsRecord::defaults();
+    EXPECT_EQ(gridRows(layout, names), (std::vector<std::string>{"賞与", "役員報酬"}));
+    for (int pos = 0; pos < 16; ++pos)
+        EXPECT_EQ(layout.activeCode(2, LayoutGroup::Attendance, pos), "F");
+
+    // Opening a salary period again brings the attendance rows back.
+    layout.load(ProfileFile{}, PayslipLayout::Kind::Salary, true);
+    EXPECT_EQ(gridRows(layout, names).size(), 10u);
+}
+
+TEST(PayslipLayout, LoadsCodesAndUseStringsFromTheSettings) {
+    ProfileFile settings;
+    settings.writeString("KyuyoItemName", "Kintai15", toCp932("V出勤日数"));
+    settings.writeString("KyuyoItemName", "Kintai01", toCp932("V有休残日数"));
+    settings.writeString("KyuyoKeitai2", "Sikyu", "1");
+    settings.writeString("KyuyoKeitai1", "Sonota", "010");
+    PayslipLayout layout;
+    layout.load(settings, PayslipLayout::Kind::Salary, true);
+    const SettingsRecord names = SettingsRecord::defaults();
+    EXPECT_EQ(fromCp932(layout.activeCode(1, LayoutGroup::Attendance, 15)), "V出勤日数");
+    // A short use string leaves the missing positions unused.
+    EXPECT_TRUE(PaymentItemInLayout(layout, names, toCp932("基本給"), 2));
+    EXPECT_FALSE(PaymentItemInLayout(layout, names, toCp932("役職手当"), 2));
+    EXPECT_TRUE(PaymentItemInLayout(layout, names, toCp932("役職手当"), 1)) << "other forms keep defaults";
+    EXPECT_TRUE(IsVariableRowOfPayForm(layout, names, 1, toCp932("その他２")));
+    EXPECT_FALSE(IsVariableRowOfPayForm(layout, names, 1, toCp932("その他１")));
+    EXPECT_FALSE(IsVariableRowOfPayForm(layout, names, 2, toCp932("その他２")));
+}
+
+TEST(PayslipLayout, StoringNormalisesRenamedFreeItemsAndMovesKeepFlags) {
+    SettingsRecord names = SettingsRecord::defaults();
+    names.freeNames[3] = toCp932("歩合給"); // 変動手当１
+    PayslipLayout layout;
+    // A layout that names the item by its display name, as an edited one may.
+    layout.list(LayoutGroup::Payment)[14].code = toCp932("V歩合給");
+    layout.list(LayoutGroup::Payment)[14].used = {true, false, true};
+    layout.moveEntry(LayoutGroup::Attendance, 1, 15);
+    ProfileFile settings;
+    layout.store(settings, names);
+    EXPECT_EQ(fromCp932(settings.readString("KyuyoItemName", "Sikyu14", "")), "V変動手当１");
+    EXPECT_EQ(fromCp932(settings.readString("KyuyoItemName", "Kintai15", "")), "V出勤日数");
+    EXPECT_EQ(fromCp932(settings.readString("KyuyoItemName", "Kintai01", "")), "V有休日数");
+    EXPECT_EQ(settings.readString("KyuyoKeitai1", "Kintai", ""), "1110111110011111");
+    EXPECT_EQ(settings.readString("KyuyoKeitai2", "Sikyu", ""), "111000000011010001");
+    EXPECT_EQ(settings.readString("KyuyoKeitai3", "Sikyu", ""), "111000000011001001");
+
+    PayslipLayout back;
+    back.load(settings, PayslipLayout::Kind::Salary, true);
+    EXPECT_TRUE(IsVariableRowOfPayForm(back, names, 1, toCp932("歩合給")));
+    EXPECT_FALSE(IsVariableRowOfPayForm(back, names, 2, toCp932("歩合給")));
+}
