@@ -109,6 +109,8 @@ SettingsRecord recordFrom(const ProfileFile& p) {
 
 SettingsRecord SettingsRecord::defaults() { return recordFrom(ProfileFile{}); }
 
+SettingsRecord SettingsRecord::fromProfile(const ProfileFile& profile) { return recordFrom(profile); }
+
 std::array<bool, 12> flagsFromText(std::string_view text) {
     std::array<bool, 12> flags{};
     for (std::size_t i = 0; i < flags.size() && i < text.size(); ++i)

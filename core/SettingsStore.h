@@ -52,6 +52,8 @@ struct SettingsRecord {
 
     // All names and options at their defaults.
     static SettingsRecord defaults();
+    // The record as a profile holds it.
+    static SettingsRecord fromProfile(const ProfileFile& profile);
 };
 
 // Kazei/Syaho text <-> flags: flag i is true when character i+1 is "1".

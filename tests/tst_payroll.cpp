@@ -1,6 +1,7 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Payroll.h"
+#include "Premiums.h"
 #include "Platform.h"
 #include "support/TempDir.h"
 
@@ -381,4 +382,29 @@ TEST_F(PayrollTest, AJanuaryBonusReadsDecemberOfThePreviousYearsFile) {
     std::filesystem::remove(previous);
     EXPECT_FALSE(payroll(15).CalcBonus(1));
     EXPECT_EQ(payroll(15).recalculateAll(nullptr), std::vector<int>{1});
+}
+
+TEST(Premiums, AutoSetFromTheGradeTable) {
+    const ReferenceTables tables = loadReferenceTables({executableDir()});
+    const HealthGradeTable& grades = *tables.healthGrades;
+    const PremiumRates rates{4.095, 0.75, 7.852, 1.5};
+    // Grade 21: 280,000 yen.
+    ASSERT_EQ(grades.grades[20].standard, 280000);
+    Premiums p = autoSetPremiums(grades, 21, rates);
+    EXPECT_EQ(p.health, 11466);
+    EXPECT_EQ(p.nursing, 2100);
+    EXPECT_EQ(p.pension, 21986); // 7.852% of 280,000 = 21,985.6, raised
+    EXPECT_EQ(p.fund, 4200);
+
+    // Grade 3 (78,000) lies below the pension range: pension uses grade 4's
+    // 88,000.
+    ASSERT_EQ(grades.grades[2].standard, 78000);
+    Premiums low = autoSetPremiums(grades, 3, rates);
+    EXPECT_EQ(low.health, 3194);  // 4.095% of 78,000 = 3,194.1
+    EXPECT_EQ(low.pension, 6910); // 7.852% of 88,000 = 6,909.76
+    // Grade 50 lies above it: pension uses grade 35's 650,000.
+    Premiums high = autoSetPremiums(grades, 50, rates);
+    EXPECT_EQ(high.pension, 51038); // 7.852% of 650,000
+    EXPECT_EQ(high.health, 56920); // 4.095% of 1,390,000 = 56,920.5: half a yen is dropped
+    EXPECT_THROW(autoSetPremiums(grades, 0, rates), std::out_of_range);
 }

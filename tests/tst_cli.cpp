@@ -1,0 +1,199 @@
+// paydesk-cli as an accountant runs it: a small year file, recalculated.
+#include "Codec.h"
+#include "FileIo.h"
+#include "Platform.h"
+#include "YearlyDataFile.h"
+#include "support/TempDir.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace paydesk;
+using paydesk::test::TempDir;
+using Emp = EmployeeRecord;
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const std::string& arguments, const TempDir& dir) {
+    const std::string errFile = (dir / "stderr.txt").string();
+    const std::string command = "'" + (executableDir() / "paydesk-cli").string() + "' " + arguments + " 2>'" + errFile + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+        out.append(buf, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, readWholeFile(errFile).value_or("")};
+}
+
+std::vector<std::vector<std::string>> csv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');)
+            cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The fixture: April of 令和8, one monthly and one daily employee, and a
+// settings file whose first variable allowance is named 歩合給.
+class Cli : public ::testing::Test {
+protected:
+    Cli() {
+        createYearlyFile(yearFile);
+        PeriodBlock b;
+        BasicInfo info = b.basicInfo();
+        info.setCompanyName(toCp932("テスト商事"));
+        info.set(BasicInfo::Int::ScheduledDays, 21);
+        info.set(BasicInfo::Real::ScheduledHours, 168);
+        info.set(BasicInfo::Real::EmploymentRate, 0.5);
+
+        EmployeeRecord m = b.employee(1);
+        m.set(Emp::Text::RecordId, "260401_090000");
+        m.set(Emp::Text::Name, toCp932("山田太郎"));
+        m.set(Emp::Byte::PayForm, 1);
+        m.set(Emp::Byte::Status, 1);
+        m.set(Emp::Int::BasicPay, 300000);
+        m.set(Emp::Int::PositionAllowance, 20000);
+        m.set(Emp::Int::FamilyAllowance, 10000);
+        m.set(Emp::Int::OvertimeRate, 1013);
+        m.set(Emp::Int::CommuteNonTaxable, 15000);
+        m.set(Emp::Byte::HealthInsurance, 1);
+        m.set(Emp::Int::HealthPremium, 14775);
+        m.set(Emp::Byte::WelfarePension, 1);
+        m.set(Emp::Int::PensionPremium, 27450);
+        m.set(Emp::Byte::EmploymentInsurance, 1);
+        m.set(Emp::Int::ResidentTaxOther, 12000);
+        m.set(Emp::Int::TaxDependents, 2);
+        b.attendance(1).set(Attendance::OvertimeHours, 10.25);
+
+        EmployeeRecord d = b.employee(3);
+        d.set(Emp::Text::RecordId, "260401_090001");
+        d.set(Emp::Text::Name, toCp932("鈴木花子"));
+        d.set(Emp::Byte::PayForm, 2);
+        d.set(Emp::Byte::Status, 1);
+        d.set(Emp::Int::BasicPay, 12000);
+        d.set(Emp::Int::PaidLeaveDayPay, 6900);
+        d.set(Emp::Byte::TaxColumn, 1);
+        b.attendance(3).set(Attendance::WorkedDays, 20);
+        b.attendance(3).set(Attendance::PaidLeaveDays, 2);
+        FileHeader h;
+        savePeriod(yearFile, h, 4, b);
+
+        writeFileAtomically(settingsFile, "[Option]\r\nVarTeate1=\"" + toCp932("歩合給") + "\"\r\n");
+    }
+
+    std::string recalc(const std::string& extra = "") {
+        CliRun r = cli("recalc --data-file '" + yearFile.string() + "' --period 4 --settings '" +
+                        settingsFile.string() + "' --tables '" + executableDir().string() + "'" + extra,
+                    dir);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    }
+
+    TempDir dir;
+    std::filesystem::path yearFile = dir / "令和8年給与･賞与.dat";
+    std::filesystem::path settingsFile = dir / "fixture.ini";
+};
+
+} // namespace
+
+TEST_F(Cli, RecalcPrintsEveryAmountAndNetPay) {
+    auto rows = csv(recalc());
+    ASSERT_EQ(rows.size(), 3u); // header and the two employees in use
+    const auto& header = rows[0];
+    const auto column = [&](const std::string& name) {
+        auto it = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(it, header.end()) << name;
+        return static_cast<std::size_t>(it - header.begin());
+    };
+    EXPECT_EQ(header.size(), 2u + 22 + 20 + 1);
+    EXPECT_EQ(header[column("歩合給")], "歩合給") << "renamed items keep their names";
+
+    const auto& yamada = rows[1];
+    EXPECT_EQ(yamada[0], "1");
+    EXPECT_EQ(yamada[1], "山田太郎");
+    EXPECT_EQ(yamada[column("普通残業手当")], "10384");
+    EXPECT_EQ(yamada[column("支給合計")], "355384");
+    EXPECT_EQ(yamada[column("所得税")], "4590");
+    EXPECT_EQ(yamada[column("控除合計")], "60591");
+    EXPECT_EQ(yamada[column("差引支給額")], "294793");
+
+    const auto& suzuki = rows[2];
+    EXPECT_EQ(suzuki[0], "3");
+    EXPECT_EQ(suzuki[column("基本給")], "253800"); // 20 days x 12,000 + 2 x 6,900
+    EXPECT_EQ(suzuki[column("所得税")], "36600"); // 乙欄, 253,800 in 251,000..254,000
+    EXPECT_EQ(suzuki[column("差引支給額")], "217200");
+}
+
+TEST_F(Cli, SavingStoresTheSameAmountsItPrinted) {
+    const std::string before = *readWholeFile(yearFile);
+    const std::string first = recalc();
+    EXPECT_EQ(*readWholeFile(yearFile), before) << "without --save nothing is written";
+    EXPECT_EQ(recalc(" --save"), first);
+    EXPECT_NE(*readWholeFile(yearFile), before);
+    EXPECT_EQ(recalc(), first);
+    EXPECT_EQ(std::filesystem::file_size(yearFile), kYearlyFileSize);
+}
+
+TEST_F(Cli, LooksUpSingleFigures) {
+    struct Case {
+        const char* arguments;
+        const char* out;
+    };
+    const std::string tables = " --tables '" + executableDir().string() + "'";
+    for (Case c : {Case{"tax 775200 --dependents 3", "59477\n"},
+                   Case{"tax 1,200,000 --column 乙", "447064\n"},
+                   Case{"tax 446000 --column 0 --dependents 8", "1010\n"},
+                   Case{"bonus-tax --previous 100000 --amount 1000000", "40840\n"},
+                   Case{"bonus-tax --previous 224000 --amount 500000 --column 1", "102100\n"},
+                   Case{"premiums --standard 280000 --health-rate 4.095 --care-rate 0.75 --pension-rate 7.852",
+                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金\n11466,2100,21986,0\n"},
+                   Case{"premiums --standard 1390000 --pension-rate 9.15",
+                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金\n0,11259,59475,0\n"}}) {
+        CliRun r = cli(std::string(c.arguments) + tables, dir);
+        EXPECT_EQ(r.exitCode, 0) << c.arguments << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.arguments;
+    }
+}
+
+TEST_F(Cli, BadArgumentsAndBadFilesAreReportedInOneLine) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string mentions;
+    };
+    const std::string shortFile = (dir / "short.dat").string();
+    writeFileAtomically(shortFile, "short");
+    const Case cases[] = {
+        {"", 2, "no command"},
+        {"tax", 2, "AMOUNT"},
+        {"tax 12x", 2, "whole number"},
+        {"tax 100 --column 丙", 2, "--column"},
+        {"tax 100 --frob 1", 2, "--frob"},
+        {"bonus-tax --amount 5", 2, "--previous"},
+        {"recalc --data-file x --period 16", 2, "--period"},
+        {"tax 100 --tables /nonexistent", 1, "/nonexistent/税額表(給与).dat"},
+        {"recalc --data-file '" + shortFile + "' --period 1", 1, shortFile},
+        {"recalc --data-file '" + (dir / "none.dat").string() + "' --period 1", 1, "none.dat"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = cli(c.arguments, dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.arguments << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.arguments;
+        EXPECT_TRUE(r.out.empty()) << c.arguments;
+    }
+}
