@@ -1,6 +1,9 @@
 #pragma once
 
 #include "EraCalendar.h"
+#include "PayslipLayout.h"
+#include "Records.h"
+#include "YearlyDataFile.h"
 #include "Platform.h"
 #include "ReferenceTables.h"
 #include "SettingsStore.h"
@@ -24,6 +27,9 @@ struct AppContext {
     std::filesystem::path dataFolder;      // settings folder + "Data/"
     std::filesystem::path currentYearFile; // data folder + yearly file name
     int currentPeriod = 0;                 // 1..15; 0 until first chosen
+    FileHeader header;                     // of the current yearly data file
+    PeriodBlock period;                    // the open period
+    PayslipLayout layout;                  // active for the open period's kind
 
     bool startupGuard = false;   // from creation until the first period is open
     bool skipSave = false;       // set by a completed restore

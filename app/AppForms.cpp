@@ -25,7 +25,7 @@ namespace paydesk {
 // Member initialisers run in declaration order, which is the creation order.
 AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     : fmMain(std::make_unique<TfmMain>(ctx, messages)),
-      fmSelData(new TfmSelData(ctx, fmMain.get())),
+      fmSelData(new TfmSelData(ctx, messages, fmMain.get())),
       fmMembList(new TfmMembList(ctx.settings, fmMain.get())),
       fmInji(new TfmInji(fmMain.get())),
       fmConfig(new TfmConfig(ctx, fmMain.get())),
@@ -40,8 +40,9 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmInpPass(new TfmInpPass(ctx.settings, fmMain.get())),
       fmSetPass(new TfmSetPass(fmMain.get())),
       fmVersion(new TfmVersion(ctx.shortVersion, fmMain.get())),
-      fmRefData(new TfmRefData(fmMain.get())),
+      fmRefData(new TfmRefData(ctx, messages, fmMain.get())),
       fmKenRitu(new TfmKenRitu(fmMain.get())) {
+    fmSelData->setReferenceForm(fmRefData);
     fmMain->setForms(this);
 }
 

@@ -3,11 +3,14 @@
 #include "AppContext.h"
 #include "AppForms.h"
 #include "Messages.h"
+#include "Payroll.h"
+#include "PayrollGrid.h"
 #include "PeriodText.h"
 #include "QtText.h"
 #include "TfmConfig.h"
 #include "TfmInpPass.h"
 #include "TfmMembList.h"
+#include "TfmNotice.h"
 #include "TfmSelData.h"
 #include "Version.h"
 #include "YearlyDataFile.h"
@@ -18,9 +21,15 @@
 
 namespace paydesk {
 
-TfmMain::TfmMain(AppContext& ctx, MessageBox& messages) : ctx_(ctx), messages_(messages) {
+TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
+    : ctx_(ctx), messages_(messages), StrGrid_(new PayrollGrid(messages, this)) {
     setObjectName(QStringLiteral("TfmMain"));
-    setCentralWidget(new QWidget(this));
+    setCentralWidget(StrGrid_);
+    StrGrid_->setPreviousLeaveLookup([this](int slot) {
+        const int previous = ctx_.currentPeriod - 1;
+        return payroll().PrevMonthLeaveLeft(
+            previous, ctx_.period.employee(slot).get(EmployeeRecord::Text::RecordId));
+    });
     FormCreate();
 }
 
@@ -104,13 +113,83 @@ void TfmMain::openPeriod() {
     if (!era)
         era = eraOf(ctx_.today());
     setWindowTitle(fromUtf8(mainCaption(*era, ctx_.currentPeriod, fromCp932(ctx_.record.tokuSyoyo))));
-    // The payslip layout, the grid and its first cell are set here once the
-    // grid exists.
+    const bool bonus = ctx_.currentPeriod > 12;
+    ctx_.layout.load(ctx_.settings.open(), bonus ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
+    fillGrid();
+    StrGrid_->setFocus();
     if (ctx_.settingsNeeded)
         forms_->fmConfig->exec();
+    // The first cell is selected once the window has settled.
+    QTimer::singleShot(100, this, [this] { StrGrid_->selectModelCell(1, 1); });
 }
 
-bool TfmMain::askToSaveChanges() { return true; }
+void TfmMain::fillGrid() {
+    StrGrid_->setAutoSelect(ctx_.record.autoSelect);
+    StrGrid_->model().fill(ctx_.period, ctx_.layout, ctx_.record, ctx_.currentPeriod > 12);
+    StrGrid_->refresh();
+}
+
+Payroll TfmMain::payroll() {
+    return Payroll(PayrollInputs{ctx_.period, ctx_.header, ctx_.record, ctx_.layout, ctx_.tables,
+                                 ctx_.tableDirs, ctx_.currentPeriod, ctx_.currentYearFile});
+}
+
+void TfmMain::recalculateAll() {
+    StrGrid_->commitEditing();
+    const std::vector<int> manual = payroll().recalculateAll(&StrGrid_->model());
+    if (manual.empty())
+        return;
+    const bool yes = messages_.show(MessageKind::Warning,
+        "下記の何れかの例外に該当する為、所得税が自動計算されません。\r"
+        "ユーザーによる所得税の計算と入力が必要です。\r"
+        "　１．前月中に給与の支払いが無い。\r"
+        "　２．今回支給の｢社保控除後計｣の金額が、前月中の給与等の金額\r"
+        "　　　(社会保険控除後)の10倍を超えている。\r\r"
+        "該当する社員の所得税を手入力モードに変更しますか？",
+        MessageButtons::YesNo) == MessageAnswer::Yes;
+    if (!yes)
+        return;
+    for (int slot : manual)
+        ctx_.period.deduction(slot).setManual(Deduction::IncomeTax, true);
+    messages_.information("該当社員の所得税計算を手入力モードに変更しました。\r"
+                          "詳細入力画面にて該当社員の確認と入力を行って下さい。");
+}
+
+void TfmMain::sbFileSaveClick(QObject* sender) {
+    recalculateAll();
+    savePeriod(ctx_.currentYearFile, ctx_.header, ctx_.currentPeriod, ctx_.period);
+    if (sender)
+        forms_->fmNotice->showMessage(this, QStringLiteral("データファイルに保存しました。"));
+}
+
+bool TfmMain::dataChanged() {
+    recalculateAll();
+    PeriodBlock stored;
+    loadPeriod(ctx_.currentYearFile, ctx_.currentPeriod, stored);
+    return periodDataDiffers(ctx_.period, stored);
+}
+
+MessageAnswer TfmMain::askToSave() {
+    if (!dataChanged())
+        return MessageAnswer::No;
+    QApplication::beep();
+    return messages_.show(MessageKind::Warning, "データが変更されています。保存しますか？",
+                          MessageButtons::YesNoCancel);
+}
+
+bool TfmMain::askToSaveChanges() {
+    for (;;) {
+        switch (askToSave()) {
+        case MessageAnswer::Cancel:
+            return false;
+        case MessageAnswer::Yes:
+            sbFileSaveClick(nullptr);
+            continue;
+        default:
+            return true;
+        }
+    }
+}
 
 bool TfmMain::FormCloseQuery() {
     if (ctx_.startupGuard || ctx_.skipSave)

@@ -7,6 +7,8 @@ namespace paydesk {
 struct AppContext;
 struct AppForms;
 class MessageBox;
+class PayrollGrid;
+enum class MessageAnswer;
 
 // The main window: its creation loads the tables and prepares the data
 // folder and this year's data file; its first activation checks the tables,
@@ -31,6 +33,19 @@ public:
     // Shows the period now chosen in the context.
     void openPeriod();
 
+    // Commits the grid and recalculates every employee; in a bonus period
+    // offers manual income tax entry for those whose tax cannot be computed.
+    void recalculateAll();
+    // Recalculates and saves the period; a real click (sender) shows the
+    // notice.
+    void sbFileSaveClick(QObject* sender);
+    // Whether the period differs from what is stored; with the question,
+    // the operator's answer (No when nothing changed).
+    bool dataChanged();
+    MessageAnswer askToSave();
+
+    PayrollGrid* grid() const { return StrGrid_; }
+
     // A second start asked this instance to come forward.
     void restoreAndRaise();
 
@@ -44,8 +59,12 @@ private:
     // with the grid. Returns false when the operator cancels.
     bool askToSaveChanges();
 
+    void fillGrid();
+    class Payroll payroll();
+
     AppContext& ctx_;
     MessageBox& messages_;
+    PayrollGrid* StrGrid_;
     AppForms* forms_ = nullptr;
     bool terminated_ = false;
     bool activationScheduled_ = false;

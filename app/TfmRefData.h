@@ -1,14 +1,42 @@
 #pragma once
 
-#include "FormShell.h"
+#include "PeriodSetup.h"
+
+#include <QDialog>
+
+class QListWidget;
 
 namespace paydesk {
 
-// Picks a saved month to start a new period from.
-class TfmRefData : public FormShell {
+struct AppContext;
+class MessageBox;
+
+// Picks a saved salary month of any year to start a new period from, when
+// the previous month cannot be carried over.
+class TfmRefData : public QDialog {
+    Q_OBJECT
 public:
-    explicit TfmRefData(QWidget* parent = nullptr)
-        : FormShell("TfmRefData", QStringLiteral("参照データの選択"), parent) {}
+    TfmRefData(AppContext& ctx, MessageBox& messages, QWidget* parent = nullptr);
+
+    // Shows the list and returns Accepted when a month with basic info was
+    // taken into the open period.
+    int choose(bool laterData);
+
+    void bbOkClick();
+    QListWidget* ListBox() const { return ListBox_; }
+    const std::vector<ReferenceEntry>& entries() const { return entries_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    AppContext& ctx_;
+    MessageBox& messages_;
+    QListWidget* ListBox_;
+    std::vector<ReferenceEntry> entries_;
+    bool laterData_ = false;
+    bool closingEmpty_ = false;
 };
 
 } // namespace paydesk

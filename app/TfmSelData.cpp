@@ -1,63 +1,313 @@
 #include "TfmSelData.h"
 
 #include "AppContext.h"
+#include "Codec.h"
+#include "InputHelpers.h"
+#include "Messages.h"
 #include "PeriodText.h"
 #include "QtText.h"
+#include "TfmRefData.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace paydesk {
+namespace {
 
-TfmSelData::TfmSelData(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), ListBox_(new QListWidget(this)),
-      bbOk_(new QPushButton(QStringLiteral("OK"), this)),
+const QColor kSaved(0, 0, 255);
+const QColor kUnsaved(192, 192, 192);
+
+QString twoWide(double v) { return QString::asprintf("%2.0f", v); }
+
+} // namespace
+
+TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), messages_(messages), ListBox_(new QListWidget(this)),
+      cbTaisyoNen_(new QComboBox(this)), lbNissu_(new QLabel(this)), lbJikan_(new QLabel(this)),
+      edNissu_(new QLineEdit(this)), edJikan_(new QLineEdit(this)), edSikyuM_(new QLineEdit(this)),
+      edSikyuD_(new QLineEdit(this)), bbOk_(new QPushButton(QStringLiteral("OK"), this)),
       bbCancel_(new QPushButton(QStringLiteral("終了"), this)) {
     setObjectName(QStringLiteral("TfmSelData"));
     setWindowTitle(QStringLiteral("給与・賞与の選択"));
     setModal(true);
     ListBox_->setObjectName(QStringLiteral("ListBox"));
+    cbTaisyoNen_->setObjectName(QStringLiteral("cbTaisyoNen"));
+    edNissu_->setObjectName(QStringLiteral("edNissu"));
+    edJikan_->setObjectName(QStringLiteral("edJikan"));
+    edSikyuM_->setObjectName(QStringLiteral("edSikyuM"));
+    edSikyuD_->setObjectName(QStringLiteral("edSikyuD"));
     bbOk_->setObjectName(QStringLiteral("bbOk"));
     bbCancel_->setObjectName(QStringLiteral("bbCancel"));
-    bbOk_->setDefault(true);
+    bbOk_->setAutoDefault(false);
+    bbCancel_->setAutoDefault(false);
+    setupField(edNissu_, 20);
+    setupField(edJikan_, 62);
+    setupField(edSikyuM_, 20);
+    setupField(edSikyuD_, 20);
+    ListBox_->installEventFilter(this);
 
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("対象年"), cbTaisyoNen_);
+    form->addRow(lbNissu_, edNissu_);
+    form->addRow(lbJikan_, edJikan_);
+    auto* date = new QHBoxLayout;
+    date->addWidget(edSikyuM_);
+    date->addWidget(new QLabel(QStringLiteral("月"), this));
+    date->addWidget(edSikyuD_);
+    date->addWidget(new QLabel(QStringLiteral("日"), this));
+    form->addRow(QStringLiteral("賞与支給日"), date);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bbOk_);
     buttons->addWidget(bbCancel_);
-    auto* layout = new QVBoxLayout(this);
+    auto* right = new QVBoxLayout;
+    right->addLayout(form);
+    right->addStretch();
+    right->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
     layout->addWidget(ListBox_);
-    layout->addLayout(buttons);
+    layout->addLayout(right);
+    resize(520, 340);
 
     connect(bbOk_, &QPushButton::clicked, this, &TfmSelData::bbOkClick);
-    connect(bbCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ListBox_, &QListWidget::itemActivated, this, &TfmSelData::bbOkClick);
+    connect(bbCancel_, &QPushButton::clicked, this, &TfmSelData::reject);
+    connect(ListBox_, &QListWidget::currentRowChanged, this, [this] {
+        if (!filling_)
+            ListBoxClick();
+    });
+    connect(cbTaisyoNen_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling_)
+            cbTaisyoNenChange(index);
+    });
 }
+
+void TfmSelData::setupField(QLineEdit* field, int formatCode) {
+    field->setProperty("formatCode", formatCode);
+    field->setAlignment(Qt::AlignRight);
+    field->setMaxLength(9);
+    field->installEventFilter(this);
+}
+
+int TfmSelData::selectedPeriod() const { return ListBox_->currentRow() + 1; }
 
 void TfmSelData::showEvent(QShowEvent* event) {
-    FormShow();
+    FormShow(true);
     QDialog::showEvent(event);
+    QTimer::singleShot(0, this, &TfmSelData::FormActivate);
 }
 
-void TfmSelData::FormShow() {
+void TfmSelData::FormShow(bool refillYears) {
+    filling_ = true;
     const std::string tokuSyoyo = fromCp932(ctx_.record.tokuSyoyo);
     ListBox_->clear();
-    for (int p = 1; p <= 15; ++p)
+    for (int p = 1; p <= kPeriodCount; ++p)
         ListBox_->addItem(fromUtf8(periodListEntry(p, tokuSyoyo)));
+    ctx_.header = readHeader(ctx_.currentYearFile);
+    months_ = readMonthSchedules(ctx_.currentYearFile);
+    defaultDailyHours_ = ctx_.settings.defJikanD();
+    for (int p = 1; p <= kPeriodCount; ++p)
+        ListBox_->item(p - 1)->setForeground(ctx_.header.saved(p) ? kSaved : kUnsaved);
+
+    if (refillYears) {
+        cbTaisyoNen_->clear();
+        years_ = listYearlyFiles(ctx_.dataFolder);
+        for (const YearlyFileEntry& y : years_)
+            cbTaisyoNen_->addItem(fromUtf8(y.label));
+    }
+    for (std::size_t i = 0; i < years_.size(); ++i)
+        if (years_[i].file == ctx_.currentYearFile)
+            cbTaisyoNen_->setCurrentIndex(static_cast<int>(i));
+
+    const Date today = ctx_.today();
+    edSikyuM_->setText(twoWide(today.month));
+    edSikyuD_->setText(twoWide(today.day));
     if (ctx_.currentPeriod == 0)
-        ctx_.currentPeriod = ctx_.today().month;
+        ctx_.currentPeriod = today.month;
     ListBox_->setCurrentRow(ctx_.currentPeriod - 1);
+    filling_ = false;
+    ListBoxClick();
     ListBox_->setFocus();
 }
 
-void TfmSelData::bbOkClick() {
-    if (ListBox_->currentRow() < 0)
+void TfmSelData::cbTaisyoNenChange(int index) {
+    if (index < 0 || index >= static_cast<int>(years_.size()))
         return;
-    ctx_.currentPeriod = ListBox_->currentRow() + 1;
+    ctx_.currentYearFile = years_[static_cast<std::size_t>(index)].file;
+    FormShow(false);
+}
+
+void TfmSelData::ListBoxClick() {
+    const int p = selectedPeriod();
+    if (p < 1)
+        return;
+    const bool salary = p <= 12;
+    for (QWidget* w : {static_cast<QWidget*>(edNissu_), static_cast<QWidget*>(edJikan_),
+                       static_cast<QWidget*>(lbNissu_), static_cast<QWidget*>(lbJikan_)})
+        w->setEnabled(salary);
+    edSikyuM_->setEnabled(!salary);
+    edSikyuD_->setEnabled(!salary);
+    if (salary) {
+        lbNissu_->setText(QStringLiteral("%1月分･所定労働日数").arg(p));
+        lbJikan_->setText(QStringLiteral("%1月分･所定労働時間").arg(p));
+        const MonthSchedule& m = months_[static_cast<std::size_t>(p - 1)];
+        edNissu_->setText(twoWide(m.days));
+        edJikan_->setText(fromUtf8(formatTime(m.hours, ctx_.record.timeStyle)));
+    } else {
+        const int k = p - 12;
+        if (ctx_.header.bonusMonth(k) != 0) {
+            edSikyuM_->setText(twoWide(ctx_.header.bonusMonth(k)));
+            edSikyuD_->setText(twoWide(ctx_.header.bonusDay(k)));
+        } else {
+            const Date today = ctx_.today();
+            edSikyuM_->setText(twoWide(today.month));
+            edSikyuD_->setText(twoWide(today.day));
+        }
+    }
+}
+
+void TfmSelData::deleteSelectedPeriod() {
+    const int p = selectedPeriod();
+    if (p < 1 || !ctx_.header.saved(p))
+        return;
+    if (!messages_.confirm("選択されている給与/賞与のデータを削除しますか？"))
+        return;
+    PeriodBlock scratch;
+    deletePeriod(ctx_.currentYearFile, ctx_.header, p, scratch);
+    if (ctx_.currentPeriod == p)
+        ctx_.period.clear();
+    FormShow(false);
+    ListBox_->setCurrentRow(p - 1);
+}
+
+void TfmSelData::normaliseField(QLineEdit* field) {
+    const int code = field->property("formatCode").toInt();
+    const std::string checked = numericInputCheck(toSjis(field->text()), code, messages_);
+    const double value = parseDecimal(checked);
+    field->setText(field == edJikan_ ? fromUtf8(formatTime(value, ctx_.record.timeStyle)) : twoWide(value));
+}
+
+bool TfmSelData::eventFilter(QObject* object, QEvent* event) {
+    if (object == ListBox_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            deleteSelectedPeriod();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            bbOkClick();
+            return true;
+        }
+        return false;
+    }
+    auto* field = qobject_cast<QLineEdit*>(object);
+    if (!field)
+        return QDialog::eventFilter(object, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (field == edJikan_ && parseTime(toSjis(field->text())) == 0) {
+            const double hours = parseDecimal(toSjis(edNissu_->text())) * defaultDailyHours_;
+            field->setText(fromUtf8(formatTime(hours, ctx_.record.timeStyle)));
+        }
+        if (ctx_.record.autoSelect)
+            QTimer::singleShot(150, field, &QLineEdit::selectAll);
+    } else if (event->type() == QEvent::FocusOut) {
+        normaliseField(field);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            field->clear();
+            return true;
+        }
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text[0].isPrint())
+            return false;
+        const QChar c = text[0];
+        const bool accepted = c.isDigit() && c.unicode() < 128
+                                  ? true
+                                  : field == edJikan_ && (c == QLatin1Char('.') || c == QLatin1Char(':'));
+        if (!accepted) {
+            QApplication::beep();
+            return true;
+        }
+        if (ctx_.record.inputOverN) {
+            OverwriteState s{field->text().toStdString(), static_cast<std::size_t>(field->cursorPosition()),
+                             static_cast<std::size_t>(field->selectedText().size()), std::nullopt};
+            if (overwriteTyping(s, static_cast<unsigned char>(c.unicode()))) {
+                field->setText(QString::fromStdString(s.text));
+                field->setCursorPosition(static_cast<int>(s.caret));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(object, event);
+}
+
+void TfmSelData::bbOkClick() {
+    const int p = selectedPeriod();
+    if (p < 1)
+        return;
+    for (QLineEdit* field : {edNissu_, edJikan_, edSikyuM_, edSikyuD_})
+        if (field->hasFocus())
+            normaliseField(field);
+    ctx_.currentPeriod = p;
+    const int days = static_cast<int>(parseDecimal(toSjis(edNissu_->text())));
+    const double hours = parseTime(toSjis(edJikan_->text()));
+    if (p <= 12) {
+        if (days == 0 || hours == 0) {
+            messages_.error(fromCp932(ctx_.record.attendanceNames[0]) + "と時間を入力して下さい。");
+            edNissu_->setFocus();
+            return;
+        }
+    } else {
+        ctx_.header.setBonusDate(p - 12, static_cast<std::int32_t>(parseDecimal(toSjis(edSikyuM_->text()))),
+                                 static_cast<std::int32_t>(parseDecimal(toSjis(edSikyuD_->text()))));
+    }
+    ctx_.settingsNeeded = false;
+    const PreparedPeriod prepared = preparePeriod(ctx_.currentYearFile, ctx_.header, p, ctx_.period);
+    if (prepared.needsReference && fmRefData_ && fmRefData_->choose(prepared.laterData) != QDialog::Accepted)
+        ctx_.settingsNeeded = true;
+    if (prepared.needsReference && !fmRefData_)
+        ctx_.settingsNeeded = true;
+    setScheduledDaysAndHours(ctx_.period, p, prepared.wasSaved, days, hours);
     returnRequested_ = false;
+    settingsDone_ = true;
+    periodConfirmed_ = true;
     accept();
+}
+
+void TfmSelData::FormActivate() {
+    QApplication::processEvents();
+    if (defaultDailyHours_ != 0) {
+        settingsDone_ = true;
+    } else if (firstShow_) {
+        messages_.information("入力する給与または賞与を選択し､必要な情報を入力して下さい。");
+        firstShow_ = false;
+    }
+}
+
+bool TfmSelData::FormCloseQuery() {
+    if (!settingsDone_)
+        return messages_.confirm("初期設定を中止し、プログラムを終了して宜しいですか？");
+    if (periodConfirmed_)
+        return true;
+    return messages_.confirm("処理をする給与対象月/賞与時期の選択を中止し、プログラムを終了して宜しいですか？");
+}
+
+void TfmSelData::reject() {
+    if (FormCloseQuery())
+        QDialog::reject();
 }
 
 } // namespace paydesk

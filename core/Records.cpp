@@ -101,4 +101,27 @@ void PeriodBlock::clearPeriodValues() {
     std::fill(bytes_.begin() + kAttendanceOffset, bytes_.end(), std::uint8_t{0});
 }
 
+namespace {
+
+// Rewrites every text field so the bytes behind its length are zero.
+PeriodBlock withCleanTexts(const PeriodBlock& block) {
+    PeriodBlock copy = block;
+    BasicInfo info = copy.basicInfo();
+    info.setCompanyName(info.companyName());
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        EmployeeRecord e = copy.employee(slot);
+        for (int f = 0; f <= static_cast<int>(EmployeeRecord::Text::CategoryText); ++f) {
+            const auto field = static_cast<EmployeeRecord::Text>(f);
+            e.set(field, e.get(field));
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+bool periodDataDiffers(const PeriodBlock& a, const PeriodBlock& b) {
+    return withCleanTexts(a).bytes() != withCleanTexts(b).bytes();
+}
+
 } // namespace paydesk

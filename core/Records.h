@@ -327,4 +327,8 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// True when two period blocks hold different data. Bytes left behind the
+// current length of a text field do not count.
+bool periodDataDiffers(const PeriodBlock& a, const PeriodBlock& b);
+
 } // namespace paydesk

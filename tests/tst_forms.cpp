@@ -50,6 +50,7 @@ TEST(AppForms, EveryFormIsCreatedOnceInTheStartupOrderWithTheSettingsLoaded) {
 
     // The period list names the third bonus from the loaded settings.
     QDialog* selData = forms.fmSelData;
+    messages.answer(MessageAnswer::Yes); // end the first setup
     QTimer::singleShot(0, selData, &QDialog::reject);
     selData->exec();
     auto* list = selData->findChild<QListWidget*>(QStringLiteral("ListBox"));

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "AppForms.h"
+#include "Codec.h"
 #include "FileIo.h"
 #include "PeriodText.h"
 #include "QtText.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -35,10 +38,12 @@ protected:
             writeSized(dir / "tables" / t->name, t->size);
         ctx.tableDirs = {dir / "tables"};
         ctx.today = [] { return Date{2026, 12, 12}; };
+        writeSettings("");
     }
 
+    // Settings as after a first run (daily hours set), plus the given text.
     void writeSettings(const std::string& text) {
-        std::ofstream(ctx.settings.file(), std::ios::binary) << text;
+        std::ofstream(ctx.settings.file(), std::ios::binary) << "[Option]\r\nDefJikanD=8.00\r\n" << text;
     }
 
     AppForms& create() {
@@ -46,22 +51,42 @@ protected:
         return *forms;
     }
 
+    // A saved month with a company, for a new period to carry over from.
+    void saveMonth(int month) {
+        FileHeader header = readHeader(ctx.currentYearFile);
+        PeriodBlock block;
+        block.basicInfo().setCompanyName(toCp932("株式会社テスト"));
+        savePeriod(ctx.currentYearFile, header, month, block);
+    }
+
+    // Chooses a period in the period selection as the operator does.
+    void chooseNext(int period) {
+        onNextModal([period](QDialog* d) {
+            auto* sel = static_cast<TfmSelData*>(d);
+            sel->ListBox()->setCurrentRow(period - 1);
+            sel->edNissu()->setText(QStringLiteral("21"));
+            sel->edJikan()->setText(QStringLiteral("168:00"));
+            sel->bbOkClick();
+        });
+    }
+
     // Shows the main window and runs its first activation, choosing the
-    // period in the period selection (or cancelling it with 0).
+    // period (saved at once, so that nothing is pending) or, with 0,
+    // cancelling the selection.
     void start(int period) {
         if (!forms)
             create();
         if (period > 0) {
-            onNextModal([this, period](QDialog* d) {
-                ctx.currentPeriod = period;
-                static_cast<TfmSelData*>(d)->setReturnRequested(false);
-                d->accept();
-            });
+            saveMonth(period == 1 ? 12 : std::min(period - 1, 12));
+            chooseNext(period);
         } else {
+            messages.answer(MessageAnswer::Yes);
             rejectNextModal();
         }
         forms->fmMain->show();
         forms->fmMain->FormActivate();
+        if (period > 0)
+            forms->fmMain->sbFileSaveClick(nullptr);
     }
 
     std::string caption() const { return forms->fmMain->windowTitle().toStdString(); }
@@ -72,6 +97,8 @@ protected:
     ScriptedMessages messages;
     std::unique_ptr<AppForms> forms;
 };
+
+const char* const kStopSelection = "処理をする給与対象月/賞与時期の選択を中止し、プログラムを終了して宜しいですか？";
 
 } // namespace
 
@@ -114,7 +141,7 @@ TEST_F(MainWindow, AMissingTableStopsAtTheFirstActivation) {
 }
 
 TEST_F(MainWindow, FirstActivationRestoresThePlacementAndOpensTheChosenPeriod) {
-    writeSettings("[Option]\r\nCorpName=" + toCp932("株式会社テスト") +
+    writeSettings("CorpName=" + toCp932("株式会社テスト") +
                   "\r\n[Window]\r\nState=wsNormal\r\nPos_X=10\r\nPos_Y=20\r\n"
                   "Width=820\r\nHeight=600\r\n");
     start(3);
@@ -133,14 +160,14 @@ TEST_F(MainWindow, AMissingWindowSectionGivesAMaximisedWindow) {
     EXPECT_TRUE(forms->fmMain->windowState() & Qt::WindowMaximized);
 }
 
-TEST_F(MainWindow, CancellingTheFirstPeriodSelectionEndsWithoutQuestions) {
+TEST_F(MainWindow, CancellingTheFirstPeriodSelectionEndsWithoutTheSaveQuestion) {
     start(0);
     EXPECT_FALSE(forms->fmMain->isVisible());
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kStopSelection});
 }
 
 TEST_F(MainWindow, AStoredPasswordIsAskedForBeforeThePeriodSelection) {
-    writeSettings("[Option]\r\nListFile=\"1\"\r\n");
+    writeSettings("ListFile=\"1\"\r\n");
     create();
     rejectNextModal(); // the password entry
     forms->fmMain->show();
@@ -192,20 +219,18 @@ TEST_F(MainWindow, ARestoreSkipsTheQuestionAndTheWindowState) {
 TEST_F(MainWindow, ReturningToThePeriodSelectionKeepsTheWindowOnTheNewPeriod) {
     start(4);
     forms->fmSelData->setReturnRequested(true);
-    onNextModal([this](QDialog* d) {
-        ctx.currentPeriod = 13;
-        static_cast<TfmSelData*>(d)->setReturnRequested(false);
-        d->accept();
-    });
+    chooseNext(13);
     EXPECT_FALSE(forms->fmMain->close());
     EXPECT_TRUE(forms->fmMain->isVisible());
     EXPECT_EQ(caption(), "Ordelia Paydesk3　　【令和8年・夏期賞与】");
 
-    // Returning and then cancelling ends the program without the question.
+    // Returning and then cancelling ends the program after the save
+    // question, without asking whether to end.
     forms->fmSelData->setReturnRequested(true);
+    messages.answer(MessageAnswer::No);
     rejectNextModal();
     EXPECT_TRUE(forms->fmMain->close());
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"データが変更されています。保存しますか？"});
 }
 
 TEST_F(MainWindow, ASecondStartBringsTheWindowBack) {

@@ -1,0 +1,227 @@
+#include "GridModel.h"
+
+#include "Codec.h"
+#include "InputHelpers.h"
+#include "ItemCatalogue.h"
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace paydesk {
+namespace {
+
+constexpr int kEmployed = 1;
+
+std::string fixed2(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%6.2f", v);
+    return buf;
+}
+
+// Attendance items whose name is a day count (input kind 52).
+constexpr Attendance kDayItems[] = {Attendance::WorkedDays, Attendance::PaidLeaveDays, Attendance::AbsentDays,
+                                    Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
+// Attendance items shown in the time style.
+constexpr Attendance kHourItems[] = {Attendance::WorkedHours, Attendance::OvertimeHours,
+                                     Attendance::LateNightHours, Attendance::HolidayOvertimeHours,
+                                     Attendance::HolidayLateNightHours, Attendance::LateHours};
+
+const std::string& attendanceName(const SettingsRecord& s, Attendance a) {
+    return s.attendanceNames[static_cast<std::size_t>(a)];
+}
+
+} // namespace
+
+void GridModel::fill(const PeriodBlock& period, const PayslipLayout& layout, const SettingsRecord& settings,
+                     bool bonusPeriod) {
+    period_ = &period;
+    settings_ = settings;
+    bonus_ = bonusPeriod;
+    rows_.clear();
+    cells_.clear();
+    columnSlots_.clear();
+    header_.fill({});
+
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (period.slotInUse(slot) && period.employee(slot).get(EmployeeRecord::Byte::Status) == kEmployed) {
+            columnSlots_.push_back(slot);
+            header_[columnSlots_.size()] = period.employee(slot).get(EmployeeRecord::Text::Name);
+        }
+    }
+
+    for (LayoutGroup g : {LayoutGroup::Attendance, LayoutGroup::Payment, LayoutGroup::Deduction, LayoutGroup::Other}) {
+        for (int pos = 0; pos < PayslipLayout::kPositions[static_cast<std::size_t>(g)]; ++pos) {
+            Row row;
+            row.group = g;
+            row.position = pos;
+            std::string code;
+            for (int form = 1; form <= kPayForms; ++form) {
+                const std::string& c = layout.activeCode(form, g, pos);
+                if (!c.empty() && c[0] != 'F') {
+                    row.usedBy[static_cast<std::size_t>(form)] = true;
+                    code = c;
+                }
+            }
+            if (code.empty())
+                continue;
+            row.label = displayName(static_cast<ItemGroup>(g), code, settings);
+            rows_.push_back(row);
+        }
+    }
+
+    // Values of every employee column, by the row's label.
+    cells_.assign(rows_.size(), {});
+    static const std::string kBonusName = toCp932("賞与");
+    static const std::string kOfficerName = toCp932("役員報酬");
+    const auto& free = settings.freeNames;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const Row& row = rows_[r];
+        for (std::size_t c = 1; c <= columnSlots_.size(); ++c) {
+            const int slot = columnSlots_[c - 1];
+            double value = 0;
+            if (row.group == LayoutGroup::Attendance) {
+                for (int a = 0; a < kAttendanceCount; ++a)
+                    if (row.label == settings.attendanceNames[static_cast<std::size_t>(a)] &&
+                        static_cast<Attendance>(a) != Attendance::ScheduledDays &&
+                        static_cast<Attendance>(a) != Attendance::ScheduledHours) {
+                        value = period.attendance(slot).get(static_cast<Attendance>(a));
+                        break;
+                    }
+            } else {
+                const PaymentRecord pay = period.payment(slot);
+                const DeductionRecord ded = period.deduction(slot);
+                if (bonusPeriod && row.group == LayoutGroup::Payment && row.label == kBonusName)
+                    value = pay.get(Payment::Bonus);
+                else if (bonusPeriod && row.group == LayoutGroup::Payment && row.label == kOfficerName)
+                    value = pay.get(Payment::OfficerBonus);
+                for (int k = 0; k < 3; ++k) {
+                    const auto i = static_cast<std::size_t>(k);
+                    if (row.group == LayoutGroup::Payment && row.label == free[3 + i])
+                        value = pay.get(static_cast<Payment>(static_cast<int>(Payment::VariableAllowance1) + k));
+                    if (row.group == LayoutGroup::Deduction && row.label == free[9 + i])
+                        value = ded.get(static_cast<Deduction>(static_cast<int>(Deduction::VariableDeduction1) + k));
+                    if (row.group == LayoutGroup::Other && row.label == free[12 + i])
+                        value = pay.get(static_cast<Payment>(static_cast<int>(Payment::Other1) + k));
+                }
+            }
+            cells_[r][c] = format(static_cast<int>(r) + 1, value);
+        }
+    }
+}
+
+std::string GridModel::rowLabel(int row) const { return rows_.at(static_cast<std::size_t>(row - 1)).label; }
+
+std::string GridModel::cellText(int row, int column) const {
+    if (column == 0)
+        return rowLabel(row);
+    return cells_.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column));
+}
+
+void GridModel::setCellText(int row, int column, const std::string& text) {
+    cells_.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column)) = text;
+}
+
+std::string GridModel::headerText(int column) const { return header_.at(static_cast<std::size_t>(column)); }
+
+int GridModel::slotOfColumn(int column) const {
+    if (column < 1 || column > static_cast<int>(columnSlots_.size()))
+        return kNoEmployee;
+    return columnSlots_[static_cast<std::size_t>(column - 1)];
+}
+
+int GridModel::payFormOfColumn(int column) const {
+    const int slot = slotOfColumn(column);
+    if (slot == kNoEmployee || !period_)
+        return 0;
+    const int form = period_->employee(slot).get(EmployeeRecord::Byte::PayForm);
+    return form >= 1 && form <= kPayForms ? form : 0;
+}
+
+bool GridModel::usedCell(int row, int column) const {
+    return this->row(row).usedBy[static_cast<std::size_t>(payFormOfColumn(column))];
+}
+
+bool GridModel::editable(int row, int column) const {
+    return row >= 1 && row <= rowCount() && slotOfColumn(column) != kNoEmployee &&
+           payFormOfColumn(column) != 0 && usedCell(row, column);
+}
+
+GridModel::Kind GridModel::kindOf(int row) const {
+    const Row& r = this->row(row);
+    if (r.group != LayoutGroup::Attendance)
+        return Kind::Money;
+    for (Attendance a : kDayItems)
+        if (r.label == attendanceName(settings_, a))
+            return Kind::Days;
+    for (Attendance a : kHourItems)
+        if (r.label == attendanceName(settings_, a))
+            return Kind::Hours;
+    return Kind::Count;
+}
+
+std::string GridModel::format(int row, double value) const {
+    const Row& r = this->row(row);
+    if (r.group != LayoutGroup::Attendance)
+        return formatAmount(7, TruncateAmount(value));
+    return isTimeItem(r.label) ? formatTime(value, settings_.timeStyle) : fixed2(value);
+}
+
+void GridModel::commit(int row, int column, MessageBox& messages) {
+    if (row < 1 || row > rowCount() || column < 1 || headerText(column).empty())
+        return;
+    const Kind kind = kindOf(row);
+    const int code = kind == Kind::Days ? 52 : kind == Kind::Money ? 90 : 62;
+    const std::string checked = numericInputCheck(cellText(row, column), code, messages);
+    const double value = parseDecimal(checked);
+    std::string text;
+    if (kind == Kind::Money)
+        text = formatAmount(7, TruncateAmount(value));
+    else if (kind == Kind::Hours)
+        text = formatTime(value, settings_.timeStyle);
+    else
+        text = fixed2(value);
+    setCellText(row, column, text);
+}
+
+bool GridModel::acceptsKey(int row, char key) const {
+    const bool digit = key >= '0' && key <= '9';
+    const Row& r = this->row(row);
+    if (r.group != LayoutGroup::Attendance)
+        return digit || key == '-';
+    if (isTimeItem(r.label))
+        return digit || key == '-' || key == '.' || key == ':';
+    return digit || key == '-' || key == '.';
+}
+
+int GridModel::nextRowOnEnter(int row, int column) const {
+    const int count = rowCount();
+    if (count == 0)
+        return row;
+    const auto form = static_cast<std::size_t>(payFormOfColumn(column));
+    int next = row;
+    for (int step = 0; step < count; ++step) {
+        next = next >= count ? 1 : next + 1;
+        if (this->row(next).usedBy[form])
+            return next;
+    }
+    return row;
+}
+
+bool GridModel::isPaidLeaveRow(int row) const {
+    return row >= 1 && row <= rowCount() && this->row(row).group == LayoutGroup::Attendance &&
+           rowLabel(row) == attendanceName(settings_, Attendance::PaidLeaveDays);
+}
+
+void GridModel::carryPaidLeave(int row, int column, double previousLeft) {
+    if (previousLeft == -999 || !isPaidLeaveRow(row))
+        return;
+    const double taken = parseDecimal(cellText(row, column));
+    for (int r = 1; r <= rowCount(); ++r) {
+        if (this->row(r).group == LayoutGroup::Attendance &&
+            rowLabel(r) == attendanceName(settings_, Attendance::PaidLeaveLeft) &&
+            parseDecimal(cellText(r, column)) == 0)
+            setCellText(r, column, fixed2(previousLeft - taken));
+    }
+}
+
+} // namespace paydesk
