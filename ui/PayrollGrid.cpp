@@ -28,6 +28,7 @@ public:
         editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         editor->installEventFilter(const_cast<GridDelegate*>(this));
         editor->setProperty("modelRow", PayrollGrid::modelRow(index.row()));
+        grid_->editor_ = editor;
         return editor;
     }
 
@@ -144,7 +145,7 @@ void PayrollGrid::commitEditing() {
     if (state() != QAbstractItemView::EditingState)
         return;
     // Handing the editor's text over commits the cell (setModelData).
-    if (auto* editor = viewport()->findChild<QLineEdit*>()) {
+    if (QLineEdit* editor = editor_) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

@@ -2,6 +2,8 @@
 
 #include "GridModel.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <functional>
 
@@ -55,6 +57,7 @@ private:
     bool autoSelect_ = true;
     bool filling_ = false;
     std::function<double(int)> previousLeave_;
+    QPointer<QLineEdit> editor_; // the open cell editor, if any
 };
 
 } // namespace paydesk

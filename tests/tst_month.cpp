@@ -1,0 +1,207 @@
+// A month as the operator works it: choose the period, get the roster
+// carried over, type into the grid, save, and be asked before losing work.
+#include "AppContext.h"
+#include "AppForms.h"
+#include "Codec.h"
+#include "FileIo.h"
+#include "PayrollGrid.h"
+#include "QtText.h"
+#include "TfmMain.h"
+#include "TfmSelData.h"
+#include "support/ModalDriver.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace paydesk;
+using namespace paydesk::test;
+using Emp = EmployeeRecord;
+
+namespace {
+
+class Month : public ::testing::Test {
+protected:
+    Month() : ctx(SettingsStore(dir.path() / "Tesmar" / "Paydesk3")) {
+        std::filesystem::create_directories(ctx.settings.folder());
+        ctx.tableDirs = {executableDir()};
+        ctx.today = [] { return Date{2026, 3, 25}; };
+    }
+
+    void writeSettings(const std::string& text) {
+        std::ofstream(ctx.settings.file(), std::ios::binary) << text;
+    }
+
+    void choose(int period, const char* days, const char* hours) {
+        onModal(QStringLiteral("TfmSelData"), [=](QDialog* d) {
+            auto* sel = static_cast<TfmSelData*>(d);
+            sel->ListBox()->setCurrentRow(period - 1);
+            sel->edNissu()->setText(QString::fromUtf8(days));
+            sel->edJikan()->setText(QString::fromUtf8(hours));
+            sel->bbOkClick();
+        });
+    }
+
+    void start() {
+        forms = std::make_unique<AppForms>(ctx, messages);
+        forms->fmMain->show();
+        forms->fmMain->FormActivate();
+    }
+
+    // February of 令和8 with a monthly and a daily employee.
+    void saveFebruary() {
+        std::filesystem::create_directories(ctx.settings.dataFolder());
+        const auto file = ctx.settings.dataFolder() / "令和8年給与･賞与.dat";
+        createYearlyFile(file);
+        PeriodBlock b;
+        b.basicInfo().setCompanyName(toCp932("テスト商事"));
+        b.basicInfo().set(BasicInfo::Real::EmploymentRate, 0.5);
+        EmployeeRecord m = b.employee(1);
+        m.set(Emp::Text::RecordId, "260101_090000");
+        m.set(Emp::Text::Name, toCp932("山田太郎"));
+        m.set(Emp::Text::Remarks, toCp932("２月の連絡事項"));
+        m.set(Emp::Byte::PayForm, 1);
+        m.set(Emp::Byte::Status, 1);
+        m.set(Emp::Int::BasicPay, 300000);
+        EmployeeRecord d = b.employee(2);
+        d.set(Emp::Text::RecordId, "260101_090001");
+        d.set(Emp::Text::Name, toCp932("鈴木花子"));
+        d.set(Emp::Byte::PayForm, 2);
+        d.set(Emp::Byte::Status, 1);
+        d.set(Emp::Int::BasicPay, 12000);
+        b.attendance(1).set(Attendance::PaidLeaveLeft, 10);
+        FileHeader h;
+        savePeriod(file, h, 2, b);
+    }
+
+    GridModel& grid() { return forms->fmMain->grid()->model(); }
+    int rowOf(const char* label) {
+        for (int r = 1; r <= grid().rowCount(); ++r)
+            if (grid().rowLabel(r) == toCp932(label))
+                return r;
+        ADD_FAILURE() << "no row " << label;
+        return 0;
+    }
+    std::string cell(const char* label, int column) { return grid().cellText(rowOf(label), column); }
+    void type(const char* label, int column, const std::string& text) {
+        grid().setCellText(rowOf(label), column, text);
+        grid().commit(rowOf(label), column, messages);
+        forms->fmMain->grid()->refresh();
+    }
+
+    TempDir dir;
+    AppContext ctx;
+    ScriptedMessages messages;
+    std::unique_ptr<AppForms> forms;
+};
+
+} // namespace
+
+TEST_F(Month, AFirstStartWithNoDataEndsInTheSettingsForm) {
+    choose(3, "21", "168:00");
+    onModal(QStringLiteral("TfmConfig"), [](QDialog* d) { d->reject(); });
+    start();
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"入力する給与または賞与を選択し､必要な情報を入力して下さい。",
+                                        "選択された月の前月のデータが無いので、基本情報と\r"
+                                        "社員名簿情報を引き継ぐ事が出来ませんでした。\r\r"
+                                        "基本情報と社員名簿情報の設定を行って下さい。"}));
+    EXPECT_TRUE(ctx.settingsNeeded);
+    EXPECT_EQ(forms->fmMain->windowTitle().toStdString(), "Ordelia Paydesk3　　【令和8年3月分給与】");
+    EXPECT_EQ(grid().rowCount(), 10);
+}
+
+TEST_F(Month, ATypicalMarch) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    choose(3, "21", "168:00");
+    start();
+    EXPECT_TRUE(messages.shown.empty()) << messages.texts().front();
+
+    // February's basic info and roster came over, remarks emptied, and the
+    // month's days and hours went to the monthly-paid employee only.
+    EXPECT_EQ(fromCp932(ctx.period.basicInfo().companyName()), "テスト商事");
+    EXPECT_EQ(fromCp932(ctx.period.employee(1).get(Emp::Text::Name)), "山田太郎");
+    EXPECT_EQ(ctx.period.employee(1).get(Emp::Text::Remarks), "");
+    EXPECT_DOUBLE_EQ(ctx.period.attendance(1).get(Attendance::ScheduledDays), 21);
+    EXPECT_DOUBLE_EQ(ctx.period.attendance(1).get(Attendance::ScheduledHours), 168);
+    EXPECT_DOUBLE_EQ(ctx.period.attendance(2).get(Attendance::ScheduledDays), 0);
+    EXPECT_EQ(ctx.period.basicInfo().get(BasicInfo::Int::ScheduledDays), 21);
+
+    // The grid: the ten attendance rows, one column per employee.
+    EXPECT_EQ(grid().rowCount(), 10);
+    EXPECT_EQ(fromCp932(grid().headerText(2)), "鈴木花子");
+    type("実働時間", 1, "7:30");
+    EXPECT_EQ(cell("実働時間", 1), "  7:30");
+    type("出勤日数", 2, "20");
+    EXPECT_EQ(cell("出勤日数", 2), " 20.00");
+
+    // Paid leave: 10 days left at the end of February, 1.5 taken; leaving
+    // the cell carries the balance.
+    type("有休日数", 1, "1.5");
+    PayrollGrid* widget = forms->fmMain->grid();
+    widget->setCurrentCell(rowOf("有休日数") - 1, 0);
+    widget->setCurrentCell(rowOf("出勤日数") - 1, 0);
+    EXPECT_EQ(cell("有休残日数", 1), "  8.50");
+    EXPECT_EQ(cell("有休残日数", 2), "  0.00") << "no balance known for her";
+
+    // Saving writes the block with what was typed.
+    forms->fmMain->sbFileSaveClick(nullptr);
+    PeriodBlock stored;
+    loadPeriod(ctx.currentYearFile, 3, stored);
+    EXPECT_DOUBLE_EQ(stored.attendance(1).get(Attendance::WorkedHours), 7.5);
+    EXPECT_DOUBLE_EQ(stored.attendance(2).get(Attendance::WorkedDays), 20);
+    EXPECT_EQ(stored.payment(2).get(Payment::BasicPay), 240000);
+    EXPECT_TRUE(readHeader(ctx.currentYearFile).saved(3));
+    EXPECT_FALSE(forms->fmMain->dataChanged());
+
+    // A change, then closing: the save question comes first.
+    type("欠勤日数", 1, "1");
+    messages.answer(MessageAnswer::Cancel);
+    EXPECT_FALSE(forms->fmMain->close());
+    EXPECT_EQ(messages.texts().back(), "データが変更されています。保存しますか？");
+    messages.answer(MessageAnswer::Yes);  // save
+    messages.answer(MessageAnswer::Yes);  // end the program
+    EXPECT_TRUE(forms->fmMain->close());
+    loadPeriod(ctx.currentYearFile, 3, stored);
+    EXPECT_DOUBLE_EQ(stored.attendance(1).get(Attendance::AbsentDays), 1);
+}
+
+TEST_F(Month, TimeStyleZeroShowsDecimalHours) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\nTimeStyle=0\r\n");
+    saveFebruary();
+    choose(3, "21", "168.00");
+    start();
+    type("実働時間", 1, "7:30");
+    EXPECT_EQ(cell("実働時間", 1), "  7.50");
+}
+
+TEST_F(Month, AnEightDigitAmountBecomesAFormattedZero) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n[KyuyoKeitai1]\r\nSikyu=111000110011111001\r\n");
+    saveFebruary();
+    choose(3, "21", "168:00");
+    start();
+    EXPECT_EQ(grid().rowCount(), 11);
+    type("変動手当１", 1, "1234567");
+    EXPECT_EQ(cell("変動手当１", 1), "1,234,567");
+    type("変動手当１", 1, "12345678");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"入力した数値が上限を超えました。"});
+    EXPECT_EQ(cell("変動手当１", 1), "      0");
+    // The daily employee's form does not use the row.
+    EXPECT_FALSE(grid().editable(rowOf("変動手当１"), 2));
+    EXPECT_TRUE(grid().editable(rowOf("変動手当１"), 1));
+}
+
+TEST_F(Month, ABonusMonthShowsTheBonusRows) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    choose(13, "", "");
+    start();
+    ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_EQ(fromCp932(grid().rowLabel(1)), "賞与");
+    EXPECT_EQ(fromCp932(grid().rowLabel(2)), "役員報酬");
+    EXPECT_EQ(fromCp932(ctx.period.employee(2).get(Emp::Text::Name)), "鈴木花子") << "from February";
+}
