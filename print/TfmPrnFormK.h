@@ -1,14 +1,15 @@
 #pragma once
 
-#include "FormShell.h"
+#include "PayslipLayoutForm.h"
 
 namespace paydesk {
 
 // The salary payslip item layout.
-class TfmPrnFormK : public FormShell {
+class TfmPrnFormK : public PayslipLayoutForm {
 public:
-    explicit TfmPrnFormK(QWidget* parent = nullptr)
-        : FormShell("TfmPrnFormK", QStringLiteral("給与明細書印刷項目の設定"), parent) {}
+    TfmPrnFormK(PayslipLayout& layout, const SettingsStore& settings, const SettingsRecord& names,
+                MessageBox& messages, QWidget* parent = nullptr)
+        : PayslipLayoutForm(PayslipLayout::Kind::Salary, layout, settings, names, messages, parent) {}
 };
 
 } // namespace paydesk

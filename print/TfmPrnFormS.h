@@ -1,14 +1,15 @@
 #pragma once
 
-#include "FormShell.h"
+#include "PayslipLayoutForm.h"
 
 namespace paydesk {
 
-// The bonus payslip item layout.
-class TfmPrnFormS : public FormShell {
+// The bonus payslip item layout: payments, deductions and other items.
+class TfmPrnFormS : public PayslipLayoutForm {
 public:
-    explicit TfmPrnFormS(QWidget* parent = nullptr)
-        : FormShell("TfmPrnFormS", QStringLiteral("賞与明細書印刷項目の設定"), parent) {}
+    TfmPrnFormS(PayslipLayout& layout, const SettingsStore& settings, const SettingsRecord& names,
+                MessageBox& messages, QWidget* parent = nullptr)
+        : PayslipLayoutForm(PayslipLayout::Kind::Bonus, layout, settings, names, messages, parent) {}
 };
 
 } // namespace paydesk
