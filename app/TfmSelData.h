@@ -48,9 +48,11 @@ public:
     QLineEdit* edSikyuD() const { return edSikyuD_; }
     QLabel* lbNissu() const { return lbNissu_; }
 
+    // Cancel ("終了"): closes only when the operator confirms.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <fstream>
@@ -204,4 +205,63 @@ TEST_F(Month, ABonusMonthShowsTheBonusRows) {
     EXPECT_EQ(fromCp932(grid().rowLabel(1)), "賞与");
     EXPECT_EQ(fromCp932(grid().rowLabel(2)), "役員報酬");
     EXPECT_EQ(fromCp932(ctx.period.employee(2).get(Emp::Text::Name)), "鈴木花子") << "from February";
+}
+
+TEST_F(Month, ASalaryMonthNeedsItsDaysAndHours) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    onModal(QStringLiteral("TfmSelData"), [this](QDialog* d) {
+        auto* sel = static_cast<TfmSelData*>(d);
+        sel->ListBox()->setCurrentRow(2);
+        sel->edNissu()->setText(QStringLiteral(" 0"));
+        sel->bbOkClick();
+        EXPECT_TRUE(sel->isVisible()) << "the selection stays open";
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"所定労働日数と時間を入力して下さい。"});
+        EXPECT_EQ(sel->lbNissu()->text(), QStringLiteral("3月分･所定労働日数"));
+        sel->edNissu()->setText(QStringLiteral("21"));
+        sel->edJikan()->setText(QStringLiteral("168:00"));
+        sel->bbOkClick();
+    });
+    start();
+    EXPECT_EQ(ctx.currentPeriod, 3);
+}
+
+TEST_F(Month, BonusDatesShowTodayUntilStoredAndDeletingClearsThem) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    onModal(QStringLiteral("TfmSelData"), [](QDialog* d) {
+        auto* sel = static_cast<TfmSelData*>(d);
+        sel->ListBox()->setCurrentRow(13);
+        EXPECT_EQ(sel->edSikyuM()->text(), QStringLiteral(" 3")); // today: 3/25
+        EXPECT_EQ(sel->edSikyuD()->text(), QStringLiteral("25"));
+        EXPECT_FALSE(sel->edNissu()->isEnabled());
+        sel->edSikyuM()->setText(QStringLiteral("12"));
+        sel->edSikyuD()->setText(QStringLiteral("10"));
+        sel->bbOkClick();
+    });
+    start();
+    // November is not saved, so the bonus tax cannot be computed: the
+    // operator keeps it automatic for now.
+    messages.answer(MessageAnswer::No);
+    forms->fmMain->sbFileSaveClick(nullptr);
+    EXPECT_EQ(readHeader(ctx.currentYearFile).bonusMonth(2), 12);
+
+    // Back in the selection the stored date shows; Delete removes the bonus.
+    forms->fmSelData->setReturnRequested(true);
+    onModal(QStringLiteral("TfmSelData"), [this](QDialog* d) {
+        auto* sel = static_cast<TfmSelData*>(d);
+        sel->ListBox()->setCurrentRow(13);
+        EXPECT_EQ(sel->edSikyuM()->text(), QStringLiteral("12"));
+        EXPECT_EQ(sel->ListBox()->item(13)->foreground().color(), QColor(0, 0, 255));
+        messages.answer(MessageAnswer::Yes);
+        sel->deleteSelectedPeriod();
+        EXPECT_EQ(sel->ListBox()->item(13)->foreground().color(), QColor(192, 192, 192));
+        EXPECT_EQ(sel->edSikyuM()->text(), QStringLiteral(" 3"));
+        sel->reject();
+    });
+    messages.answer(MessageAnswer::No); // the bonus tax question again, before the save check
+    EXPECT_TRUE(forms->fmMain->close());
+    EXPECT_EQ(messages.texts().back(), "選択されている給与/賞与のデータを削除しますか？");
+    EXPECT_FALSE(readHeader(ctx.currentYearFile).saved(14));
+    EXPECT_EQ(readHeader(ctx.currentYearFile).bonusMonth(2), 0);
 }
