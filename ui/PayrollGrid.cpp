@@ -89,6 +89,7 @@ PayrollGrid::PayrollGrid(MessageBox& messages, QWidget* parent) : QTableWidget(p
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed);
     connect(this, &QTableWidget::currentCellChanged, this, &PayrollGrid::StrGridSelectCell);
+    refresh(); // empty: no numbers in the header before a period is open
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const int slot = model_.slotOfColumn(modelColumn(section));
         if (slot != GridModel::kNoEmployee)
