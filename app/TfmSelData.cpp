@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,7 +77,17 @@ TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(ListBox_);
     layout->addLayout(right);
-    resize(520, 340);
+    // Backup and restore of all data; they come with the backup work.
+    auto* menu = new QMenuBar(this);
+    QMenu* data = menu->addMenu(QStringLiteral("データ(&D)"));
+    QAction* backup = data->addAction(QStringLiteral("バックアップ"));
+    QAction* restore = data->addAction(QStringLiteral("リストア"));
+    backup->setObjectName(QStringLiteral("mnDataBackup"));
+    restore->setObjectName(QStringLiteral("mnDataRestore"));
+    backup->setEnabled(false);
+    restore->setEnabled(false);
+    layout->setMenuBar(menu);
+    resize(520, 360);
 
     connect(bbOk_, &QPushButton::clicked, this, &TfmSelData::bbOkClick);
     connect(bbCancel_, &QPushButton::clicked, this, &TfmSelData::reject);
@@ -114,6 +125,9 @@ void TfmSelData::FormShow(bool refillYears) {
     ctx_.header = readHeader(ctx_.currentYearFile);
     months_ = readMonthSchedules(ctx_.currentYearFile);
     defaultDailyHours_ = ctx_.settings.defJikanD();
+    // Known as soon as the form shows, so a quick Cancel asks the right question.
+    if (defaultDailyHours_ != 0)
+        settingsDone_ = true;
     for (int p = 1; p <= kPeriodCount; ++p)
         ListBox_->item(p - 1)->setForeground(ctx_.header.saved(p) ? kSaved : kUnsaved);
 
