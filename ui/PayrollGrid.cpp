@@ -25,6 +25,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // Figures are typed half-width: the input method stays off in cells.
+        editor->setAttribute(Qt::WA_InputMethodEnabled, false);
         editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         editor->installEventFilter(const_cast<GridDelegate*>(this));
         editor->setProperty("modelRow", PayrollGrid::modelRow(index.row()));
