@@ -17,7 +17,6 @@
 #include "TfmPrnFormS.h"
 #include "TfmRefData.h"
 #include "TfmSelData.h"
-#include "TfmSetPass.h"
 #include "TfmVersion.h"
 
 namespace paydesk {
@@ -37,8 +36,8 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmDataEdit(new TfmDataEdit(fmMain.get())),
       fmFolder(new TfmFolder(fmMain.get())),
       fmKenhoHyo(new TfmKenhoHyo(fmMain.get())),
-      fmInpPass(new TfmInpPass(ctx.settings, fmMain.get())),
-      fmSetPass(new TfmSetPass(fmMain.get())),
+      fmInpPass(new TfmInpPass(ctx.settings, messages, fmMain.get())),
+      fmSetPass(new TfmSetPass(ctx.settings, messages, fmMain.get())),
       fmVersion(new TfmVersion(ctx.shortVersion, fmMain.get())),
       fmRefData(new TfmRefData(ctx, messages, fmMain.get())),
       fmKenRitu(new TfmKenRitu(fmMain.get())) {
