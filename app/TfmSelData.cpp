@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "PeriodText.h"
 #include "QtText.h"
+#include "FieldRules.h"
 #include "TfmRefData.h"
 
 #include <QApplication>
@@ -50,10 +51,19 @@ TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
     bbCancel_->setObjectName(QStringLiteral("bbCancel"));
     bbOk_->setAutoDefault(false);
     bbCancel_->setAutoDefault(false);
-    setupField(edNissu_, 20);
-    setupField(edJikan_, 62);
-    setupField(edSikyuM_, 20);
-    setupField(edSikyuD_, 20);
+    const auto twoDigits = [](double v) { return twoWide(v); };
+    for (QLineEdit* field : {edNissu_, edSikyuM_, edSikyuD_})
+        rules_.push_back(NumericFieldRules::install(field, 20, QString(), twoDigits, ctx_.record, messages_));
+    NumericFieldRules* hours = NumericFieldRules::install(
+        edJikan_, 62, QStringLiteral(".:"),
+        [this](double v) { return fromUtf8(formatTime(v, ctx_.record.timeStyle)); }, ctx_.record, messages_);
+    // Entering empty hours offers days x the daily hours.
+    hours->setOnEnter([this] {
+        if (parseTime(toSjis(edJikan_->text())) == 0)
+            edJikan_->setText(fromUtf8(formatTime(parseDecimal(toSjis(edNissu_->text())) * defaultDailyHours_,
+                                                  ctx_.record.timeStyle)));
+    });
+    rules_.push_back(hours);
     ListBox_->installEventFilter(this);
 
     auto* form = new QFormLayout;
@@ -99,13 +109,6 @@ TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
         if (!filling_)
             cbTaisyoNenChange(index);
     });
-}
-
-void TfmSelData::setupField(QLineEdit* field, int formatCode) {
-    field->setProperty("formatCode", formatCode);
-    field->setAlignment(Qt::AlignRight);
-    field->setMaxLength(9);
-    field->installEventFilter(this);
 }
 
 int TfmSelData::selectedPeriod() const { return ListBox_->currentRow() + 1; }
@@ -202,13 +205,6 @@ void TfmSelData::deleteSelectedPeriod() {
     ListBox_->setCurrentRow(p - 1);
 }
 
-void TfmSelData::normaliseField(QLineEdit* field) {
-    const int code = field->property("formatCode").toInt();
-    const std::string checked = numericInputCheck(toSjis(field->text()), code, messages_);
-    const double value = parseDecimal(checked);
-    field->setText(field == edJikan_ ? fromUtf8(formatTime(value, ctx_.record.timeStyle)) : twoWide(value));
-}
-
 bool TfmSelData::eventFilter(QObject* object, QEvent* event) {
     if (object == ListBox_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -222,49 +218,6 @@ bool TfmSelData::eventFilter(QObject* object, QEvent* event) {
         }
         return false;
     }
-    auto* field = qobject_cast<QLineEdit*>(object);
-    if (!field)
-        return QDialog::eventFilter(object, event);
-    if (event->type() == QEvent::FocusIn) {
-        if (field == edJikan_ && parseTime(toSjis(field->text())) == 0) {
-            const double hours = parseDecimal(toSjis(edNissu_->text())) * defaultDailyHours_;
-            field->setText(fromUtf8(formatTime(hours, ctx_.record.timeStyle)));
-        }
-        if (ctx_.record.autoSelect)
-            QTimer::singleShot(150, field, &QLineEdit::selectAll);
-    } else if (event->type() == QEvent::FocusOut) {
-        normaliseField(field);
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-            field->clear();
-            return true;
-        }
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text[0].isPrint())
-            return false;
-        const QChar c = text[0];
-        const bool accepted = c.isDigit() && c.unicode() < 128
-                                  ? true
-                                  : field == edJikan_ && (c == QLatin1Char('.') || c == QLatin1Char(':'));
-        if (!accepted) {
-            QApplication::beep();
-            return true;
-        }
-        if (ctx_.record.inputOverN) {
-            OverwriteState s{field->text().toStdString(), static_cast<std::size_t>(field->cursorPosition()),
-                             static_cast<std::size_t>(field->selectedText().size()), std::nullopt};
-            if (overwriteTyping(s, static_cast<unsigned char>(c.unicode()))) {
-                field->setText(QString::fromStdString(s.text));
-                field->setCursorPosition(static_cast<int>(s.caret));
-                return true;
-            }
-        }
-    }
     return QDialog::eventFilter(object, event);
 }
 
@@ -272,9 +225,9 @@ void TfmSelData::bbOkClick() {
     const int p = selectedPeriod();
     if (p < 1)
         return;
-    for (QLineEdit* field : {edNissu_, edJikan_, edSikyuM_, edSikyuD_})
-        if (field->hasFocus())
-            normaliseField(field);
+    for (NumericFieldRules* rule : rules_)
+        if (static_cast<QLineEdit*>(rule->parent())->hasFocus())
+            rule->normalise();
     ctx_.currentPeriod = p;
     const int days = static_cast<int>(parseDecimal(toSjis(edNissu_->text())));
     const double hours = parseTime(toSjis(edJikan_->text()));

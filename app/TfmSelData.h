@@ -16,6 +16,7 @@ namespace paydesk {
 struct AppContext;
 class MessageBox;
 class TfmRefData;
+class NumericFieldRules;
 
 // Chooses the period to work on and prepares it. OK leaves the chosen
 // period's data in the context; Cancel ("終了") means the program ends.
@@ -56,8 +57,6 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    void setupField(QLineEdit* field, int formatCode);
-    void normaliseField(QLineEdit* field);
     int selectedPeriod() const;
 
     AppContext& ctx_;
@@ -75,6 +74,7 @@ private:
     QPushButton* bbCancel_;
     std::array<MonthSchedule, 12> months_{};
     std::vector<YearlyFileEntry> years_;
+    std::vector<NumericFieldRules*> rules_;
     double defaultDailyHours_ = 0;
     bool returnRequested_ = false;
     bool firstShow_ = true;

@@ -1,0 +1,126 @@
+#include "FieldRules.h"
+
+#include "Codec.h"
+#include "InputHelpers.h"
+#include "QtText.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace paydesk {
+namespace {
+
+bool moveOnEnter(QLineEdit* field, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    // The next field of the focus chain, as Tab would choose it.
+    QWidget* next = field->nextInFocusChain();
+    while (next && next != field &&
+           !((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()))
+        next = next->nextInFocusChain();
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+class TextLimit : public QObject {
+public:
+    TextLimit(QLineEdit* field, int maxBytes) : QObject(field), field_(field), maxBytes_(maxBytes) {
+        connect(field, &QLineEdit::textChanged, this, [this] { cut(); });
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return moveOnEnter(field_, event); }
+
+private:
+    void cut() {
+        const std::string sjis = toSjis(field_->text());
+        const std::size_t kept = byteLimitedLength(sjis, static_cast<std::size_t>(maxBytes_));
+        if (kept == sjis.size())
+            return;
+        field_->setText(fromSjis(sjis.substr(0, kept)));
+        field_->setCursorPosition(static_cast<int>(field_->text().size()));
+    }
+    QLineEdit* field_;
+    int maxBytes_;
+};
+
+} // namespace
+
+QString formatByCode(int formatCode, double value) {
+    return QString::asprintf("%*.*f", formatCode / 10, formatCode % 10, value);
+}
+
+NumericFieldRules::NumericFieldRules(QLineEdit* field, int formatCode, QString allowed, Format format,
+                                     const SettingsRecord& settings, MessageBox& messages)
+    : QObject(field), field_(field), formatCode_(formatCode), allowed_(std::move(allowed)),
+      format_(std::move(format)), settings_(settings), messages_(messages) {
+    field->setAlignment(Qt::AlignRight);
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    field->installEventFilter(this);
+}
+
+NumericFieldRules* NumericFieldRules::install(QLineEdit* field, int formatCode, const QString& allowed,
+                                              Format format, const SettingsRecord& settings, MessageBox& messages) {
+    return new NumericFieldRules(field, formatCode, allowed, std::move(format), settings, messages);
+}
+
+void NumericFieldRules::normalise() {
+    const std::string checked = numericInputCheck(toSjis(field_->text()), formatCode_, messages_);
+    field_->setText(format_(parseDecimal(checked)));
+}
+
+bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (onEnter_)
+            onEnter_();
+        if (settings_.autoSelect)
+            QTimer::singleShot(150, field_, &QLineEdit::selectAll);
+        return false;
+    case QEvent::FocusOut:
+        normalise();
+        return false;
+    case QEvent::KeyPress: {
+        if (moveOnEnter(field_, event))
+            return true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            field_->clear();
+            return true;
+        }
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text[0].isPrint())
+            return false;
+        const QChar c = text[0];
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digit && !allowed_.contains(c)) {
+            QApplication::beep();
+            return true;
+        }
+        if (settings_.inputOverN) {
+            OverwriteState s{field_->text().toStdString(), static_cast<std::size_t>(field_->cursorPosition()),
+                             static_cast<std::size_t>(field_->selectedText().size()), std::nullopt};
+            if (overwriteTyping(s, static_cast<unsigned char>(c.unicode()))) {
+                field_->setText(QString::fromStdString(s.text));
+                field_->setCursorPosition(static_cast<int>(s.caret));
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void installTextLimit(QLineEdit* field, int maxBytes) { new TextLimit(field, maxBytes); }
+
+} // namespace paydesk
