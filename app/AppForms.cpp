@@ -18,6 +18,7 @@
 #include "TfmRefData.h"
 #include "TfmSelData.h"
 #include "TfmVersion.h"
+#include "TfmInpPass.h"
 
 namespace paydesk {
 
@@ -27,7 +28,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmSelData(new TfmSelData(ctx, messages, fmMain.get())),
       fmMembList(new TfmMembList(ctx.settings, fmMain.get())),
       fmInji(new TfmInji(fmMain.get())),
-      fmConfig(new TfmConfig(ctx, fmMain.get())),
+      fmConfig(new TfmConfig(ctx, messages, fmMain.get())),
       fmPreView(new TfmPreView(fmMain.get())),
       fmPrnFormK(new TfmPrnFormK(ctx.layout, ctx.settings, ctx.record, messages, fmMain.get())),
       fmMembEdit(new TfmMembEdit(fmMain.get())),
@@ -42,6 +43,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmRefData(new TfmRefData(ctx, messages, fmMain.get())),
       fmKenRitu(new TfmKenRitu(fmMain.get())) {
     fmSelData->setReferenceForm(fmRefData);
+    fmConfig->setPasswordForm(fmSetPass);
     fmMain->setForms(this);
 }
 

@@ -103,13 +103,18 @@ protected:
 
 TEST_F(Month, AFirstStartWithNoDataEndsInTheSettingsForm) {
     choose(3, "21", "168:00");
-    onModal(QStringLiteral("TfmConfig"), [](QDialog* d) { d->reject(); });
+    onModal(QStringLiteral("TfmConfig"), [this](QDialog* d) {
+        messages.answer(MessageAnswer::Yes);
+        d->reject();
+    });
     start();
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{"入力する給与または賞与を選択し､必要な情報を入力して下さい。",
                                         "選択された月の前月のデータが無いので、基本情報と\r"
                                         "社員名簿情報を引き継ぐ事が出来ませんでした。\r\r"
-                                        "基本情報と社員名簿情報の設定を行って下さい。"}));
+                                        "基本情報と社員名簿情報の設定を行って下さい。",
+                                        "基本情報が未設定の状態では、処理は正常に行われません。\r"
+                                        "設定を行わず、この画面を閉じますか？"}));
     EXPECT_TRUE(ctx.settingsNeeded);
     EXPECT_EQ(forms->fmMain->windowTitle().toStdString(), "Ordelia Paydesk3　　【令和8年3月分給与】");
     EXPECT_EQ(grid().rowCount(), 10);
