@@ -11,20 +11,51 @@
 #include "TfmInpPass.h"
 #include "TfmMembList.h"
 #include "TfmNotice.h"
+#include "TfmDataEdit.h"
+#include "TfmPrnFormK.h"
+#include "TfmPrnFormS.h"
+#include "TfmVersion.h"
+#include "ToolTray.h"
 #include "TfmSelData.h"
 #include "Version.h"
 #include "YearlyDataFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace paydesk {
 
 TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
-    : ctx_(ctx), messages_(messages), StrGrid_(new PayrollGrid(messages, this)) {
+    : ctx_(ctx), messages_(messages), StrGrid_(new PayrollGrid(messages, this)), pnToolTray_(new ToolTray(this)) {
     setObjectName(QStringLiteral("TfmMain"));
-    setCentralWidget(StrGrid_);
+    setMinimumSize(800, 570);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(pnToolTray_);
+    column->addWidget(StrGrid_);
+    setCentralWidget(central);
+
+    ToolTray* t = pnToolTray_;
+    connect(t->imFileSave, &QAbstractButton::clicked, this, [this] { sbFileSaveClick(this); });
+    connect(t->imSyainEdit, &QAbstractButton::clicked, this, &TfmMain::imSyainEditClick);
+    connect(t->imDataEdit, &QAbstractButton::clicked, this, [this] {
+        const QModelIndex current = StrGrid_->currentIndex();
+        openDetailEntry(StrGrid_->model().slotOfColumn(current.isValid() ? current.column() + 1 : 1));
+    });
+    connect(t->imReturn, &QAbstractButton::clicked, this, &TfmMain::imReturnClick);
+    connect(t->imVersion, &QAbstractButton::clicked, this, [this] { forms_->fmVersion->exec(); });
+    connect(t->sbConfig, &QPushButton::clicked, this, &TfmMain::sbConfigClick);
+    connect(t->sbPrnFormK, &QPushButton::clicked, this, [this] { editLayout(false); });
+    connect(t->sbPrnFormS, &QPushButton::clicked, this, [this] { editLayout(true); });
+    connect(StrGrid_, &PayrollGrid::employeeHeaderClicked, this, [this](int slot) {
+        pnToolTray_->closeMenus();
+        openDetailEntry(slot);
+    });
     StrGrid_->setPreviousLeaveLookup([this](int slot) {
         const int previous = ctx_.currentPeriod - 1;
         return payroll().PrevMonthLeaveLeft(
@@ -77,8 +108,7 @@ void TfmMain::FormActivate() {
         close();
         return;
     }
-    // (The toolbar's side panels would be closed here; they come with the
-    // toolbar.)
+    pnToolTray_->closeMenus();
     const WindowPlacement w = ctx_.settings.readWindow();
     if (w.maximized()) {
         showMaximized();
@@ -114,11 +144,13 @@ void TfmMain::openPeriod() {
         era = eraOf(ctx_.today());
     setWindowTitle(fromUtf8(mainCaption(*era, ctx_.currentPeriod, fromCp932(ctx_.record.tokuSyoyo))));
     const bool bonus = ctx_.currentPeriod > 12;
+    pnToolTray_->sbPrnFormK->setEnabled(!bonus);
+    pnToolTray_->sbPrnFormS->setEnabled(bonus);
     ctx_.layout.load(ctx_.settings.open(), bonus ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
     fillGrid();
     StrGrid_->setFocus();
     if (ctx_.settingsNeeded)
-        forms_->fmConfig->exec();
+        sbConfigClick();
     // The first cell is selected once the window has settled.
     QTimer::singleShot(100, this, [this] { StrGrid_->selectModelCell(1, 1); });
 }
@@ -127,6 +159,42 @@ void TfmMain::fillGrid() {
     StrGrid_->setAutoSelect(ctx_.record.autoSelect);
     StrGrid_->model().fill(ctx_.period, ctx_.layout, ctx_.record, ctx_.currentPeriod > 12);
     StrGrid_->refresh();
+    pnToolTray_->imDataEdit->setEnabled(ctx_.period.slotInUse(1));
+}
+
+void TfmMain::imSyainEditClick() {
+    recalculateAll();
+    forms_->fmMembList->exec();
+    fillGrid();
+}
+
+void TfmMain::openDetailEntry(int slot) {
+    if (slot < 1 || slot > kSlotCount || !ctx_.period.slotInUse(slot))
+        return;
+    recalculateAll();
+    forms_->fmDataEdit->exec();
+    fillGrid();
+}
+
+void TfmMain::imReturnClick() {
+    forms_->fmSelData->setReturnRequested(true);
+    close();
+}
+
+void TfmMain::sbConfigClick() {
+    pnToolTray_->closeMenus();
+    recalculateAll();
+    if (forms_->fmConfig->exec() == QDialog::Accepted)
+        fillGrid();
+}
+
+void TfmMain::editLayout(bool bonus) {
+    pnToolTray_->closeMenus();
+    recalculateAll();
+    QDialog* form = bonus ? static_cast<QDialog*>(forms_->fmPrnFormS) : static_cast<QDialog*>(forms_->fmPrnFormK);
+    if (form->exec() == QDialog::Accepted)
+        fillGrid();
+    StrGrid_->selectModelCell(1, 1);
 }
 
 Payroll TfmMain::payroll() {

@@ -8,6 +8,7 @@ struct AppContext;
 struct AppForms;
 class MessageBox;
 class PayrollGrid;
+class ToolTray;
 enum class MessageAnswer;
 
 // The main window: its creation loads the tables and prepares the data
@@ -45,6 +46,14 @@ public:
     MessageAnswer askToSave();
 
     PayrollGrid* grid() const { return StrGrid_; }
+    ToolTray* toolTray() const { return pnToolTray_; }
+
+    // The toolbar's actions; each recalculates everything first.
+    void imSyainEditClick();
+    void openDetailEntry(int slot);
+    void imReturnClick();
+    void sbConfigClick();
+    void editLayout(bool bonus);
 
     // A second start asked this instance to come forward.
     void restoreAndRaise();
@@ -65,6 +74,7 @@ private:
     AppContext& ctx_;
     MessageBox& messages_;
     PayrollGrid* StrGrid_;
+    ToolTray* pnToolTray_;
     AppForms* forms_ = nullptr;
     bool terminated_ = false;
     bool activationScheduled_ = false;

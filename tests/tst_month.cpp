@@ -8,6 +8,8 @@
 #include "QtText.h"
 #include "TfmMain.h"
 #include "TfmSelData.h"
+#include "ToolTray.h"
+#include <QPushButton>
 #include "support/ModalDriver.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -139,6 +141,9 @@ TEST_F(Month, ATypicalMarch) {
 
     // The grid: the ten attendance rows, one column per employee.
     EXPECT_EQ(grid().rowCount(), 10);
+    EXPECT_TRUE(forms->fmMain->toolTray()->sbPrnFormK->isEnabled());
+    EXPECT_FALSE(forms->fmMain->toolTray()->sbPrnFormS->isEnabled());
+    EXPECT_TRUE(forms->fmMain->toolTray()->imDataEdit->isEnabled());
     EXPECT_EQ(fromCp932(grid().headerText(2)), "鈴木花子");
     type("実働時間", 1, "7:30");
     EXPECT_EQ(cell("実働時間", 1), "  7:30");
@@ -207,6 +212,8 @@ TEST_F(Month, ABonusMonthShowsTheBonusRows) {
     choose(13, "", "");
     start();
     ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_TRUE(forms->fmMain->toolTray()->sbPrnFormS->isEnabled());
+    EXPECT_FALSE(forms->fmMain->toolTray()->sbPrnFormK->isEnabled());
     EXPECT_EQ(fromCp932(grid().rowLabel(1)), "賞与");
     EXPECT_EQ(fromCp932(grid().rowLabel(2)), "役員報酬");
     EXPECT_EQ(fromCp932(ctx.period.employee(2).get(Emp::Text::Name)), "鈴木花子") << "from February";
