@@ -191,6 +191,7 @@ QFrame* ToolTray::panel(const char* name, const std::vector<std::pair<const char
         layout->addWidget(b);
     }
     frame->adjustSize();
+    frame->resize(std::max(frame->width(), 170), frame->height());
     frame->hide();
     return frame;
 }
