@@ -54,8 +54,9 @@ std::int32_t toYen(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-// Running totals of one calculation.
-struct Totals {
+} // namespace
+
+struct Payroll::Totals {
     std::int64_t taxable = 0;
     std::int64_t payment = 0;
     std::int64_t nonInsurable = 0;
@@ -64,7 +65,51 @@ struct Totals {
     std::int64_t insurable = 0;
 };
 
-} // namespace
+void Payroll::freeAllowances(int form, const EmployeeRecord& emp, PaymentRecord& pay, Totals& t) const {
+    const auto& kazei = in_.settings.kazei;
+    const auto& syaho = in_.settings.syaho;
+    for (int k = 0; k < 6; ++k) {
+        const bool fixed = k < 3;
+        const Payment item = fixed ? fixedAllowance(k) : variableAllowance(k - 3);
+        if (!paymentInLayout(item, form)) {
+            pay.set(item, 0);
+            continue;
+        }
+        // Variable allowances are as entered; fixed ones come from the
+        // employee unless entered by hand.
+        if (fixed && !pay.manual(item))
+            pay.set(item, emp.get(employeeFixedAllowance(k)));
+        const std::int64_t v = pay.get(item);
+        if (kazei[static_cast<std::size_t>(k)])
+            t.taxable += v;
+        if (!syaho[static_cast<std::size_t>(k)])
+            t.nonInsurable += v;
+        t.payment += v;
+    }
+}
+
+void Payroll::freeDeductions(int form, const EmployeeRecord& emp, DeductionRecord& ded, Totals& t) const {
+    const auto& kazei = in_.settings.kazei;
+    const auto& syaho = in_.settings.syaho;
+    for (int k = 0; k < 6; ++k) {
+        const bool fixed = k < 3;
+        const Deduction item = fixed ? fixedDeduction(k) : variableDeduction(k - 3);
+        if (!deductionInLayout(item, form)) {
+            ded.set(item, 0);
+            continue;
+        }
+        if (fixed && !ded.manual(item))
+            ded.set(item, emp.get(employeeFixedDeduction(k)));
+        const std::int64_t v = ded.get(item);
+        // A taxable free deduction counts like a premium; an insurable one
+        // lowers the insurable pay.
+        if (kazei[6 + static_cast<std::size_t>(k)])
+            t.social += v;
+        if (syaho[6 + static_cast<std::size_t>(k)])
+            t.insurable -= v;
+        t.deduction += v;
+    }
+}
 
 Payroll::Payroll(PayrollInputs inputs) : in_(std::move(inputs)) {}
 
@@ -186,19 +231,16 @@ void Payroll::CalcSalary(int slot) {
     const int form = payFormOf(slot);
     const AttendanceRecord att = p.attendance(slot);
     const Rounding r = rounding();
-    const auto& kazei = in_.settings.kazei;
-    const auto& syaho = in_.settings.syaho;
     Totals t;
 
     // One payment item: zero when the layout lacks it, computed unless
-    // entered by hand (variable items are always as entered).
-    const auto paymentItem = [&](Payment item, auto compute, bool taxable, bool insurable,
-                                 bool variable = false) {
+    // entered by hand.
+    const auto paymentItem = [&](Payment item, auto compute, bool taxable, bool insurable) {
         if (!paymentInLayout(item, form)) {
             pay.set(item, 0);
             return;
         }
-        if (!variable && !pay.manual(item))
+        if (!pay.manual(item))
             pay.set(item, compute());
         const std::int64_t v = pay.get(item);
         if (taxable)
@@ -225,9 +267,7 @@ void Payroll::CalcSalary(int slot) {
     }, true, true);
     paymentItem(Payment::PositionAllowance, employee(Emp::Int::PositionAllowance), true, true);
     paymentItem(Payment::FamilyAllowance, employee(Emp::Int::FamilyAllowance), true, true);
-    for (int k = 0; k < 3; ++k)
-        paymentItem(fixedAllowance(k), employee(employeeFixedAllowance(k)), kazei[static_cast<std::size_t>(k)],
-                    syaho[static_cast<std::size_t>(k)]);
+    freeAllowances(form, emp, pay, t);
     paymentItem(Payment::OvertimePay, hours(Attendance::OvertimeHours, Emp::Int::OvertimeRate), true, true);
     paymentItem(Payment::LateNightPay, hours(Attendance::LateNightHours, Emp::Int::LateNightRate), true, true);
     paymentItem(Payment::HolidayOvertimePay,
@@ -236,9 +276,6 @@ void Payroll::CalcSalary(int slot) {
                 hours(Attendance::HolidayLateNightHours, Emp::Int::HolidayLateNightRate), true, true);
     paymentItem(Payment::CommuteNonTaxable, employee(Emp::Int::CommuteNonTaxable), false, true);
     paymentItem(Payment::CommuteTaxable, employee(Emp::Int::CommuteTaxable), true, true);
-    for (int k = 0; k < 3; ++k)
-        paymentItem(variableAllowance(k), [] { return 0; }, kazei[3 + static_cast<std::size_t>(k)],
-                    syaho[3 + static_cast<std::size_t>(k)], true);
     paymentItem(Payment::AbsenceDeduction, [&] {
         return r.RoundReduction(static_cast<long double>(att.get(Attendance::AbsentDays)) *
                                 -static_cast<long double>(emp.get(Emp::Int::AbsenceDayDeduction)));
@@ -280,25 +317,7 @@ void Payroll::CalcSalary(int slot) {
     deductionItem(Deduction::ResidentTax, [&] {
         return emp.get(in_.currentPeriod == 6 ? Emp::Int::ResidentTaxJune : Emp::Int::ResidentTaxOther);
     }, false);
-    for (int k = 0; k < 3; ++k) {
-        if (deductionItem(fixedDeduction(k), employee(employeeFixedDeduction(k)),
-                          kazei[6 + static_cast<std::size_t>(k)]) &&
-            syaho[6 + static_cast<std::size_t>(k)])
-            t.insurable -= ded.get(fixedDeduction(k));
-    }
-    for (int k = 0; k < 3; ++k) {
-        const Deduction item = variableDeduction(k);
-        if (!deductionInLayout(item, form)) {
-            ded.set(item, 0);
-            continue;
-        }
-        const std::int64_t v = ded.get(item);
-        if (kazei[9 + static_cast<std::size_t>(k)])
-            t.social += v;
-        if (syaho[9 + static_cast<std::size_t>(k)])
-            t.insurable -= v;
-        t.deduction += v;
-    }
+    freeDeductions(form, emp, ded, t);
     ded.set(Deduction::SocialInsuranceTotal, toYen(t.social));
     ded.set(Deduction::InsurablePay, toYen(t.insurable));
     const std::int32_t afterSocial = toYen(t.taxable - t.social);
@@ -340,8 +359,6 @@ bool Payroll::CalcBonus(int slot) {
     const int form = payFormOf(slot);
     const Rounding r = rounding();
     const BasicInfo info = p.basicInfo();
-    const auto& kazei = in_.settings.kazei;
-    const auto& syaho = in_.settings.syaho;
     Totals t;
 
     static const std::string kBonusName = toCp932("賞与");
@@ -360,34 +377,7 @@ bool Payroll::CalcBonus(int slot) {
     } else {
         pay.set(Payment::OfficerBonus, 0);
     }
-    for (int k = 0; k < 3; ++k) {
-        const Payment item = fixedAllowance(k);
-        if (!paymentInLayout(item, form)) {
-            pay.set(item, 0);
-            continue;
-        }
-        if (!pay.manual(item))
-            pay.set(item, emp.get(employeeFixedAllowance(k)));
-        const std::int64_t v = pay.get(item);
-        if (kazei[static_cast<std::size_t>(k)])
-            t.taxable += v;
-        if (!syaho[static_cast<std::size_t>(k)])
-            t.nonInsurable += v;
-        t.payment += v;
-    }
-    for (int k = 0; k < 3; ++k) {
-        const Payment item = variableAllowance(k);
-        if (!paymentInLayout(item, form)) {
-            pay.set(item, 0);
-            continue;
-        }
-        const std::int64_t v = pay.get(item);
-        if (kazei[3 + static_cast<std::size_t>(k)])
-            t.taxable += v;
-        if (!syaho[3 + static_cast<std::size_t>(k)])
-            t.nonInsurable += v;
-        t.payment += v;
-    }
+    freeAllowances(form, emp, pay, t);
     pay.set(Payment::TaxableTotal, toYen(t.taxable));
     pay.set(Payment::Total, toYen(t.payment));
     t.insurable = t.payment - t.nonInsurable;
@@ -418,34 +408,7 @@ bool Payroll::CalcBonus(int slot) {
     premium(Deduction::NursingCare, Emp::Byte::NursingCare, rate(BasicInfo::Real::NursingRate) * s2);
     ded.set(Deduction::ResidentTax, 0);
 
-    for (int k = 0; k < 3; ++k) {
-        const Deduction item = fixedDeduction(k);
-        if (!deductionInLayout(item, form)) {
-            ded.set(item, 0);
-            continue;
-        }
-        if (!ded.manual(item))
-            ded.set(item, emp.get(employeeFixedDeduction(k)));
-        const std::int64_t v = ded.get(item);
-        if (kazei[6 + static_cast<std::size_t>(k)])
-            t.social += v;
-        if (syaho[6 + static_cast<std::size_t>(k)])
-            t.insurable -= v;
-        t.deduction += v;
-    }
-    for (int k = 0; k < 3; ++k) {
-        const Deduction item = variableDeduction(k);
-        if (!deductionInLayout(item, form)) {
-            ded.set(item, 0);
-            continue;
-        }
-        const std::int64_t v = ded.get(item);
-        if (kazei[9 + static_cast<std::size_t>(k)])
-            t.social += v;
-        if (syaho[9 + static_cast<std::size_t>(k)])
-            t.insurable -= v;
-        t.deduction += v;
-    }
+    freeDeductions(form, emp, ded, t);
     ded.set(Deduction::SocialInsuranceTotal, toYen(t.social));
     ded.set(Deduction::InsurablePay, toYen(t.insurable));
     const std::int32_t afterSocial = toYen(t.taxable - t.social);

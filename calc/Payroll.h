@@ -84,6 +84,13 @@ private:
     // before; false when the file does not exist.
     bool readStoredMonth(int month, PeriodBlock& block) const;
 
+    // Running totals of one calculation.
+    struct Totals;
+    // The free items (固定手当, 変動手当; 固定控除, 変動控除) as both salary
+    // and bonus count them, by the Kazei and Syaho flags.
+    void freeAllowances(int form, const EmployeeRecord& emp, PaymentRecord& pay, Totals& t) const;
+    void freeDeductions(int form, const EmployeeRecord& emp, DeductionRecord& ded, Totals& t) const;
+
     PayrollInputs in_;
 };
 
