@@ -6,7 +6,6 @@
 #include "TfmFolder.h"
 #include "TfmInji.h"
 #include "TfmInpPass.h"
-#include "TfmKenRitu.h"
 #include "TfmKenhoHyo.h"
 #include "TfmMain.h"
 #include "TfmMembEdit.h"
@@ -36,14 +35,19 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmPrnFormS(new TfmPrnFormS(ctx.layout, ctx.settings, ctx.record, messages, fmMain.get())),
       fmDataEdit(new TfmDataEdit(fmMain.get())),
       fmFolder(new TfmFolder(fmMain.get())),
-      fmKenhoHyo(new TfmKenhoHyo(fmMain.get())),
+      fmKenhoHyo(new TfmKenhoHyo(ctx.tables.healthGrades, fmMain.get())),
       fmInpPass(new TfmInpPass(ctx.settings, messages, fmMain.get())),
       fmSetPass(new TfmSetPass(ctx.settings, messages, fmMain.get())),
       fmVersion(new TfmVersion(ctx.shortVersion, fmMain.get())),
       fmRefData(new TfmRefData(ctx, messages, fmMain.get())),
-      fmKenRitu(new TfmKenRitu(fmMain.get())) {
+      fmKenRitu(new TfmKenRitu(loadHealthRateList(ctx.tableDirs), messages, fmMain.get())) {
     fmSelData->setReferenceForm(fmRefData);
     fmConfig->setPasswordForm(fmSetPass);
+    fmConfig->setRateChooser([this]() -> std::optional<double> {
+        if (fmKenRitu->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return fmKenRitu->employeeShare();
+    });
     fmMain->setForms(this);
 }
 

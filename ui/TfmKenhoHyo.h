@@ -1,14 +1,64 @@
 #pragma once
 
-#include "FormShell.h"
+#include "ReferenceTables.h"
+
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
 
 namespace paydesk {
 
-// The health insurance grade table.
-class TfmKenhoHyo : public FormShell {
+class MessageBox;
+
+// A grade line: "%9.0n円以上 %9.0n円未満  %9.0n円" (UTF-8); an open upper
+// bound is left blank.
+std::string gradeLine(const HealthGradeTable::Grade& grade);
+
+// The health insurance grade table: picks a grade.
+class TfmKenhoHyo : public QDialog {
+    Q_OBJECT
 public:
-    explicit TfmKenhoHyo(QWidget* parent = nullptr)
-        : FormShell("TfmKenhoHyo", QStringLiteral("健康保険等級表"), parent) {}
+    TfmKenhoHyo(const std::optional<HealthGradeTable>& table, QWidget* parent = nullptr);
+
+    // The grade shown selected when the form opens (0: the first).
+    void setSelectedGrade(int grade) { selected_ = grade; }
+    // The chosen grade, 1-based, after OK.
+    int selectedGrade() const { return selected_; }
+
+    QListWidget* ListBox() const { return ListBox_; }
+    void bbOkClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const std::optional<HealthGradeTable>& table_;
+    QListWidget* ListBox_;
+    QLabel* lbSelToKyu_;
+    int selected_ = 0;
+};
+
+// The health insurance rate list of the prefectures: OK gives half the
+// chosen total rate, the employee's share.
+class TfmKenRitu : public QDialog {
+    Q_OBJECT
+public:
+    TfmKenRitu(const std::vector<HealthRateLine>& lines, MessageBox& messages, QWidget* parent = nullptr);
+
+    double employeeShare() const { return share_; }
+    QListWidget* ListBox() const { return ListBox_; }
+    void btOkClick();
+
+private:
+    std::vector<HealthRateLine> lines_;
+    MessageBox& messages_;
+    QListWidget* ListBox_;
+    class QPushButton* btOk_;
+    double share_ = 0;
 };
 
 } // namespace paydesk
