@@ -97,6 +97,21 @@ void PeriodBlock::clearEmployees() {
     std::fill(bytes_.begin() + kEmployeesOffset, bytes_.begin() + kAttendanceOffset, std::uint8_t{0});
 }
 
+void PeriodBlock::removeSlot(int slot) {
+    if (slot < 1 || slot > kSlotCount)
+        throw std::out_of_range("employee slot must be 1..80");
+    const auto shift = [&](std::size_t offset, std::size_t size) {
+        auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(offset + static_cast<std::size_t>(slot - 1) * size);
+        auto end = bytes_.begin() + static_cast<std::ptrdiff_t>(offset + kSlotCount * size);
+        std::copy(first + static_cast<std::ptrdiff_t>(size), end, first);
+        std::fill(end - static_cast<std::ptrdiff_t>(size), end, std::uint8_t{0});
+    };
+    shift(kEmployeesOffset, kEmployeeSize);
+    shift(kAttendanceOffset, kAttendanceSize);
+    shift(kPaymentsOffset, kPaymentSize);
+    shift(kDeductionsOffset, kDeductionSize);
+}
+
 void PeriodBlock::clearPeriodValues() {
     std::fill(bytes_.begin() + kAttendanceOffset, bytes_.end(), std::uint8_t{0});
 }

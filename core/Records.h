@@ -313,6 +313,9 @@ public:
     void clearBasicInfo() { basicInfo().clear(); }
     void clearEmployees();
     void clearPeriodValues(); // attendance, payment and deduction records
+    // Removes an employee: the four records of the later slots move down by
+    // one and slot 80 is left empty.
+    void removeSlot(int slot);
 
     std::vector<std::uint8_t>& bytes() { return bytes_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
