@@ -25,7 +25,7 @@ namespace paydesk {
 AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     : fmMain(std::make_unique<TfmMain>(ctx, messages)),
       fmSelData(new TfmSelData(ctx, messages, fmMain.get())),
-      fmMembList(new TfmMembList(ctx.settings, fmMain.get())),
+      fmMembList(new TfmMembList(ctx.period, ctx.settings, messages, fmMain.get())),
       fmInji(new TfmInji(fmMain.get())),
       fmConfig(new TfmConfig(ctx, messages, fmMain.get())),
       fmPreView(new TfmPreView(fmMain.get())),
@@ -43,6 +43,8 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmKenRitu(new TfmKenRitu(loadHealthRateList(ctx.tableDirs), messages, fmMain.get())) {
     fmSelData->setReferenceForm(fmRefData);
     fmConfig->setPasswordForm(fmSetPass);
+    // The employee editor is a shell for now: nothing is stored through it.
+    fmMembList->setEditor([this](int) { return fmMembEdit->exec() == QDialog::Accepted; });
     fmConfig->setRateChooser([this]() -> std::optional<double> {
         if (fmKenRitu->exec() != QDialog::Accepted)
             return std::nullopt;

@@ -164,6 +164,7 @@ void TfmMain::fillGrid() {
 
 void TfmMain::imSyainEditClick() {
     recalculateAll();
+    forms_->fmMembList->setMode(0);
     forms_->fmMembList->exec();
     fillGrid();
 }
