@@ -1,6 +1,8 @@
 #include "AppForms.h"
 
 #include "AppContext.h"
+
+#include <ctime>
 #include "TfmConfig.h"
 #include "TfmDataEdit.h"
 #include "TfmFolder.h"
@@ -30,7 +32,15 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmConfig(new TfmConfig(ctx, messages, fmMain.get())),
       fmPreView(new TfmPreView(fmMain.get())),
       fmPrnFormK(new TfmPrnFormK(ctx.layout, ctx.settings, ctx.record, messages, fmMain.get())),
-      fmMembEdit(new TfmMembEdit(fmMain.get())),
+      fmMembEdit(new TfmMembEdit(
+          TfmMembEdit::Context{ctx.period, ctx.record, ctx.settings.dataFolder(), ctx.tables.healthGrades,
+                               [&ctx] {
+                                   const std::time_t now = std::time(nullptr);
+                                   std::tm local{};
+                                   localtime_r(&now, &local);
+                                   return recordIdAt(ctx.today(), local.tm_hour, local.tm_min, local.tm_sec);
+                               }},
+          messages, fmMain.get())),
       fmNotice(new TfmNotice(fmMain.get())),
       fmPrnFormS(new TfmPrnFormS(ctx.layout, ctx.settings, ctx.record, messages, fmMain.get())),
       fmDataEdit(new TfmDataEdit(fmMain.get())),
@@ -43,8 +53,11 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmKenRitu(new TfmKenRitu(loadHealthRateList(ctx.tableDirs), messages, fmMain.get())) {
     fmSelData->setReferenceForm(fmRefData);
     fmConfig->setPasswordForm(fmSetPass);
-    // The employee editor is a shell for now: nothing is stored through it.
-    fmMembList->setEditor([this](int) { return fmMembEdit->exec() == QDialog::Accepted; });
+    fmMembEdit->setForms(fmKenhoHyo, fmNotice);
+    fmMembList->setEditor([this](int slot) {
+        fmMembEdit->setSlot(slot);
+        return fmMembEdit->exec() == QDialog::Accepted;
+    });
     fmConfig->setRateChooser([this]() -> std::optional<double> {
         if (fmKenRitu->exec() != QDialog::Accepted)
             return std::nullopt;

@@ -51,6 +51,12 @@ void RecordBytes::setTextAt(TextField field, std::string_view cp932) {
     std::memset(p + 1 + length, 0, field.capacity - length);
 }
 
+void RecordBytes::copyFrom(std::span<const std::uint8_t> other) {
+    if (other.size() != bytes_.size())
+        throw std::invalid_argument("records of different sizes");
+    std::copy(other.begin(), other.end(), bytes_.begin());
+}
+
 void RecordBytes::clear() { std::fill(bytes_.begin(), bytes_.end(), std::uint8_t{0}); }
 
 TextField EmployeeRecord::textField(Text field) {

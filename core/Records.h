@@ -56,6 +56,8 @@ public:
 
     void clear();
     std::span<const std::uint8_t> bytes() const { return bytes_; }
+    // Takes the bytes of a record of the same kind.
+    void copyFrom(std::span<const std::uint8_t> other);
 
 private:
     std::span<std::uint8_t> bytes_;

@@ -1,14 +1,104 @@
 #pragma once
 
-#include "FormShell.h"
+#include "EmployeeEditing.h"
+#include "ReferenceTables.h"
+#include "SettingsStore.h"
+
+#include <QDialog>
+#include <functional>
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
 
 namespace paydesk {
 
-// The employee editor.
-class TfmMembEdit : public FormShell {
+class MessageBox;
+class TfmKenhoHyo;
+class TfmNotice;
+
+// The employee editor: one employee record of the period, or a new one.
+class TfmMembEdit : public QDialog {
+    Q_OBJECT
 public:
-    explicit TfmMembEdit(QWidget* parent = nullptr)
-        : FormShell("TfmMembEdit", QStringLiteral("社員情報の編集"), parent) {}
+    struct Context {
+        PeriodBlock& period;
+        const SettingsRecord& settings;
+        std::filesystem::path dataFolder;
+        const std::optional<HealthGradeTable>& grades;
+        std::function<std::string()> newRecordId; // "yymmdd_hhnnss" of now
+    };
+
+    TfmMembEdit(Context context, MessageBox& messages, QWidget* parent = nullptr);
+    void setForms(TfmKenhoHyo* grades, TfmNotice* notice) {
+        fmKenhoHyo_ = grades;
+        fmNotice_ = notice;
+    }
+
+    // The slot to edit; -1 for a new employee.
+    void setSlot(int slot) { slot_ = slot; }
+    int slot() const { return slot_; }
+
+    void bbOkClick();
+    void sbBackNextDataClick(int step);
+    void sbNewBaseClick();
+    void sbAutoSetClick();
+    void sbCalculatorClick();
+
+    QLineEdit* field(const char* name) const;
+    QTabWidget* pages() const { return PageCtrl_; }
+    // The record as the fields now hold it.
+    EmployeeBytes fromFields() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void load(const EmployeeBytes& employee);
+    void applyEnabling();
+    void setCaptions();
+    void moveButtons();
+    QLineEdit* amount(const char* name, int tag);
+    QLineEdit* text(const char* name, int maxBytes);
+
+    Context ctx_;
+    MessageBox& messages_;
+    TfmKenhoHyo* fmKenhoHyo_ = nullptr;
+    TfmNotice* fmNotice_ = nullptr;
+    int slot_ = -1;
+    EmployeeBytes working_;
+    EmployeeBytes snapshot_;
+    bool autoSetAsked_ = false;
+    QLineEdit* calculatorField_ = nullptr;
+
+    QTabWidget* PageCtrl_;
+    std::map<std::string, QLabel*> captions_;
+    QComboBox* cbKubun_;
+    QComboBox* cbKeitai_;
+    QComboBox* cbSyugyo_;
+    QComboBox* cbBirthG_;
+    QRadioButton* rbZeigaku0_;
+    QRadioButton* rbZeigaku1_;
+    QRadioButton* rbFurikomi_;
+    QRadioButton* rbGenkin_;
+    QRadioButton* rbFutuu_;
+    QRadioButton* rbTouza_;
+    QRadioButton* rbChochi_;
+    QCheckBox* cbKoyou_;
+    QCheckBox* cbKenkou_;
+    QCheckBox* cbKaigo_;
+    QCheckBox* cbNenHoken_;
+    QCheckBox* cbNenKikin_;
+    QPushButton* sbBackData_;
+    QPushButton* sbNextData_;
+    QPushButton* sbAutoSet_;
+    QPushButton* sbCalculator_;
 };
 
 } // namespace paydesk

@@ -1,0 +1,197 @@
+// The employee editor.
+#include "Codec.h"
+#include "FileIo.h"
+#include "Platform.h"
+#include "TfmKenhoHyo.h"
+#include "TfmMembEdit.h"
+#include "support/ModalDriver.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace paydesk;
+using namespace paydesk::test;
+using Emp = EmployeeRecord;
+
+namespace {
+
+class MembEdit : public ::testing::Test {
+protected:
+    MembEdit()
+        : grades(loadReferenceTables({executableDir()}).healthGrades),
+          form(TfmMembEdit::Context{period, settings, dir.path(), grades, [this] { return nextId(); }}, messages),
+          fmKenhoHyo(grades) {
+        form.setForms(&fmKenhoHyo, nullptr);
+        BasicInfo info = period.basicInfo();
+        info.set(BasicInfo::Real::HealthRate, 4.925);
+        info.set(BasicInfo::Real::NursingRate, 0.81);
+        info.set(BasicInfo::Real::PensionRate, 9.15);
+    }
+    std::string nextId() { return "261212_0900" + std::to_string(10 + ids++); }
+
+    // Opens the editor afresh, as the list does for each employee.
+    void open(int slot) {
+        form.hide();
+        form.setSlot(slot);
+        form.show();
+    }
+    void set(const char* name, const char* text) { form.field(name)->setText(QString::fromUtf8(text)); }
+    // A new employee with a name and a base pay, stored with OK.
+    int add(const char* name, const char* code = "") {
+        open(-1);
+        set("edSimei", name);
+        set("edChingin1", "250,000");
+        set("edSyaCod", code);
+        form.bbOkClick();
+        EXPECT_EQ(form.result(), QDialog::Accepted) << name;
+        return form.slot();
+    }
+
+    TempDir dir;
+    PeriodBlock period;
+    SettingsRecord settings = SettingsRecord::defaults();
+    ScriptedMessages messages;
+    std::optional<HealthGradeTable> grades;
+    int ids = 0;
+    TfmMembEdit form;
+    TfmKenhoHyo fmKenhoHyo;
+};
+
+} // namespace
+
+TEST_F(MembEdit, OkChecksInOrderAndTheUniqueCode) {
+    open(-1);
+    form.bbOkClick();
+    EXPECT_EQ(messages.texts().back(), "氏名を入力して下さい。");
+    set("edSimei", "山田太郎");
+    form.bbOkClick();
+    EXPECT_EQ(messages.texts().back(), "基本給が入力されていません。");
+    EXPECT_EQ(form.pages()->currentIndex(), 1);
+    EXPECT_FALSE(period.slotInUse(1)) << "nothing stored after a failure";
+
+    EXPECT_EQ(add("山田太郎", "A01"), 1);
+    EXPECT_EQ(period.employee(1).get(Emp::Text::RecordId), "261212_090010");
+    EXPECT_EQ(add("鈴木花子"), 2);
+    EXPECT_EQ(add("佐藤一郎"), 3) << "two empty codes are fine";
+    open(-1);
+    set("edSimei", "田中");
+    set("edChingin1", "1");
+    set("edSyaCod", "A01");
+    form.bbOkClick();
+    EXPECT_EQ(messages.texts().back(), "社員コードが重複しています。");
+    EXPECT_FALSE(period.slotInUse(4));
+
+    // Saving again keeps the record ID of the first save.
+    open(1);
+    set("edBusyo", "営業部");
+    form.bbOkClick();
+    EXPECT_EQ(period.employee(1).get(Emp::Text::RecordId), "261212_090010");
+    EXPECT_EQ(fromCp932(period.employee(1).get(Emp::Text::Department)), "営業部");
+}
+
+TEST_F(MembEdit, MovingIsRefusedWhileTheEmployeeHasChanges) {
+    add("山田太郎");
+    add("鈴木花子");
+    open(1);
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("sbBackData"))->isEnabled());
+    EXPECT_TRUE(form.findChild<QPushButton*>(QStringLiteral("sbNextData"))->isEnabled());
+    set("edBusyo", "総務");
+    form.sbBackNextDataClick(1);
+    EXPECT_EQ(messages.texts().back(), "データ内容に変更がある場合は出来ません。");
+    EXPECT_EQ(form.slot(), 1);
+    set("edBusyo", "");
+    form.sbBackNextDataClick(1);
+    EXPECT_EQ(form.slot(), 2);
+    EXPECT_EQ(form.field("edSimei")->text(), QStringLiteral("鈴木花子"));
+}
+
+TEST_F(MembEdit, TheTemplateKeepsAmountsButNoIdentity) {
+    add("山田太郎", "A01");
+    open(1);
+    set("edJuumin", "12,000");
+    form.findChild<QCheckBox*>(QStringLiteral("cbKoyou"))->setChecked(true);
+    messages.answer(MessageAnswer::Yes);
+    form.sbNewBaseClick();
+    ASSERT_TRUE(std::filesystem::exists(dir / "社員情報.dat"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "社員情報.dat"), 700u);
+
+    open(-1);
+    EXPECT_EQ(form.field("edSimei")->text(), QString());
+    EXPECT_EQ(form.field("edSyaCod")->text(), QString());
+    EXPECT_EQ(form.field("edJuumin")->text(), QStringLiteral(" 12,000"));
+    EXPECT_EQ(form.field("edChingin1")->text(), QStringLiteral("  250,000"));
+    EXPECT_TRUE(form.findChild<QCheckBox*>(QStringLiteral("cbKoyou"))->isChecked());
+    EXPECT_TRUE(form.fromFields().record().get(Emp::Text::RecordId).empty());
+
+    // Clearing it brings the built-in template back.
+    messages.answer(MessageAnswer::No);
+    messages.answer(MessageAnswer::Yes);
+    form.sbNewBaseClick();
+    EXPECT_FALSE(std::filesystem::exists(dir / "社員情報.dat"));
+    EXPECT_EQ(form.field("edJuumin")->text(), QStringLiteral("      0"));
+    EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("cbKubun"))->currentText(), QStringLiteral("一般社員"));
+}
+
+TEST_F(MembEdit, InsuranceBoxesEnableTheirPremiums) {
+    open(-1);
+    auto* health = form.findChild<QCheckBox*>(QStringLiteral("cbKenkou"));
+    auto* nursing = form.findChild<QCheckBox*>(QStringLiteral("cbKaigo"));
+    health->click();
+    nursing->click();
+    set("edKaigoRyo", "2,268");
+    EXPECT_TRUE(form.field("edKaigoRyo")->isEnabled());
+    health->click();
+    EXPECT_FALSE(nursing->isChecked());
+    EXPECT_FALSE(form.field("edKenhoRyo")->isEnabled());
+    EXPECT_FALSE(form.field("edKaigoRyo")->isEnabled());
+    EXPECT_EQ(form.fromFields().record().get(Emp::Int::NursingPremium), 2268) << "the amount stays";
+    // A birth date without a year is none.
+    form.findChild<QComboBox*>(QStringLiteral("cbBirthG"))->setCurrentIndex(3);
+    set("edBirthM", "4");
+    EXPECT_EQ(form.fromFields().record().get(Emp::Byte::BirthEra), 0);
+    EXPECT_EQ(form.fromFields().record().get(Emp::Byte::BirthMonth), 0);
+}
+
+TEST_F(MembEdit, PremiumsFromTheGradeTable) {
+    open(-1);
+    form.pages()->setCurrentIndex(1);
+    struct Case {
+        int grade;
+        const char* health;
+        const char* pension;
+    };
+    // 4.925% of 280,000 = 13,790; grade 3 (78,000) pays pension on grade 4's 88,000.
+    messages.answer(MessageAnswer::Yes); // asked once per run
+    for (Case c : {Case{21, " 13,790", " 25,620"}, Case{3, "  3,841", "  8,052"}}) {
+        onModal(QStringLiteral("TfmKenhoHyo"), [grade = c.grade](QDialog* d) {
+            auto* table = static_cast<TfmKenhoHyo*>(d);
+            table->ListBox()->setCurrentRow(grade - 1);
+            table->bbOkClick();
+        });
+        form.sbAutoSetClick();
+        EXPECT_EQ(form.field("edKenhoRyo")->text(), QString::fromUtf8(c.health)) << c.grade;
+        EXPECT_EQ(form.field("edKoseiRyo")->text(), QString::fromUtf8(c.pension)) << c.grade;
+        EXPECT_EQ(form.fromFields().record().healthGrade(), c.grade);
+    }
+    const std::vector<std::string> texts = messages.texts();
+    EXPECT_EQ(texts, std::vector<std::string>{"健康保険等級表から健康･介護･厚生年金保険料と\r厚生年金基金の掛け金をセットします。"});
+}
+
+TEST_F(MembEdit, ANewEmployeeIsNeverLostWhenEverySlotIsTaken) {
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        period.employee(slot).set(Emp::Text::RecordId, "x" + std::to_string(slot));
+    open(-1);
+    set("edSimei", "八十一人目");
+    set("edChingin1", "200000");
+    form.bbOkClick();
+    EXPECT_TRUE(form.isVisible()) << "the editor stays open with the input";
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.texts().back(), "登録できる社員は80名までです。\r社員を削除してから登録して下さい。");
+}
