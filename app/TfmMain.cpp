@@ -173,6 +173,7 @@ void TfmMain::openDetailEntry(int slot) {
     if (slot < 1 || slot > kSlotCount || !ctx_.period.slotInUse(slot))
         return;
     recalculateAll();
+    forms_->fmDataEdit->setSlot(slot);
     forms_->fmDataEdit->exec();
     fillGrid();
 }

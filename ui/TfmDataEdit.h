@@ -1,14 +1,74 @@
 #pragma once
 
-#include "FormShell.h"
+#include "DetailEntry.h"
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace paydesk {
 
-// One employee's whole period on one screen.
-class TfmDataEdit : public FormShell {
+class MessageBox;
+
+// One employee's whole period on one screen, recalculated on every field
+// exit.
+class TfmDataEdit : public QDialog {
+    Q_OBJECT
 public:
-    explicit TfmDataEdit(QWidget* parent = nullptr)
-        : FormShell("TfmDataEdit", QStringLiteral("詳細入力画面"), parent) {}
+    struct Context {
+        PeriodBlock& period;
+        const SettingsRecord& settings;
+        const PayslipLayout& layout;
+        std::function<int()> currentPeriod;
+        std::function<Payroll()> payroll;
+    };
+
+    TfmDataEdit(Context context, MessageBox& messages, QWidget* parent = nullptr);
+
+    void setSlot(int slot) { slot_ = slot; }
+    int slot() const { return entry_ ? entry_->slot() : slot_; }
+
+    void sbCalcClick();
+    void sbManualClick();
+    void sbBackNextDataClick(int step);
+    void sbCalculatorClick();
+    void btFormCloseClick();
+
+    // The edit of a row by the item's catalogue name (UTF-8).
+    QLineEdit* edit(LayoutGroup group, const char* name) const;
+    QLabel* panel(const char* name) const;
+    QPlainTextEdit* remark() const { return mmBikou_; }
+    DetailEntry& entry() { return *entry_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void reject() override;
+
+private:
+    void refresh();
+    void leaveCurrent();
+    void focusRow(int index);
+
+    Context ctx_;
+    MessageBox& messages_;
+    std::unique_ptr<DetailEntry> entry_;
+    int slot_ = 1;
+    int current_ = -1; // index of the current row edit
+    bool loading_ = false;
+    std::vector<QLabel*> labels_;
+    std::vector<QLineEdit*> edits_;
+    QLabel* lbSimei_;
+    QPlainTextEdit* mmBikou_;
+    QPushButton* sbBackData_;
+    QPushButton* sbNextData_;
+    QPushButton* sbManual_;
+    QPushButton* sbCalculator_;
 };
 
 } // namespace paydesk

@@ -1,0 +1,230 @@
+#include "DetailEntry.h"
+
+#include "Codec.h"
+#include "InputHelpers.h"
+#include "ItemCatalogue.h"
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace paydesk {
+namespace {
+
+constexpr int kEmployed = 1;
+
+std::string fixed2(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%6.2f", v);
+    return buf;
+}
+
+// Days are checked as two digits; other attendance as hours.
+constexpr Attendance kDayItems[] = {Attendance::ScheduledDays, Attendance::WorkedDays, Attendance::PaidLeaveDays,
+                                    Attendance::AbsentDays, Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
+
+} // namespace
+
+DetailEntry::DetailEntry(PeriodBlock& period, const SettingsRecord& settings, const PayslipLayout& layout,
+                         bool bonusPeriod, std::function<Payroll()> payroll)
+    : period_(period), settings_(settings), layout_(layout), bonus_(bonusPeriod), payroll_(std::move(payroll)) {}
+
+void DetailEntry::show(int slot) {
+    slot_ = slot;
+    fill();
+}
+
+bool DetailEntry::isTimeRow(const Row& row) const {
+    return row.group == LayoutGroup::Attendance && isTimeItem(row.label);
+}
+
+std::string DetailEntry::format(const Row& row, double value) const {
+    if (row.group == LayoutGroup::Attendance)
+        return isTimeRow(row) ? formatTime(value, settings_.timeStyle) : fixed2(value);
+    return formatAmount(10, static_cast<std::int64_t>(value));
+}
+
+void DetailEntry::fill() {
+    rows_.clear();
+    int form = period_.employee(slot_).get(EmployeeRecord::Byte::PayForm);
+    if (form < 1 || form > kPayForms)
+        form = 1;
+    const PaymentRecord pay = period_.payment(slot_);
+    const DeductionRecord ded = period_.deduction(slot_);
+    const AttendanceRecord att = period_.attendance(slot_);
+    for (LayoutGroup g : {LayoutGroup::Attendance, LayoutGroup::Payment, LayoutGroup::Deduction, LayoutGroup::Other}) {
+        const auto group = static_cast<ItemGroup>(g);
+        for (int pos = 0; pos < PayslipLayout::kPositions[static_cast<std::size_t>(g)]; ++pos) {
+            Row row;
+            row.group = g;
+            row.position = pos;
+            row.code = layout_.activeCode(form, g, pos);
+            const CatalogueItem* item = findItem(group, row.code);
+            row.visible = item != nullptr;
+            if (item) {
+                row.label = displayName(group, row.code, settings_);
+                row.fixed = g != LayoutGroup::Other && row.code[0] == 'F';
+                double value = 0;
+                switch (g) {
+                case LayoutGroup::Attendance:
+                    value = att.get(static_cast<Attendance>(item->valueIndex));
+                    break;
+                case LayoutGroup::Payment: {
+                    const auto p = static_cast<Payment>(item->valueIndex);
+                    value = pay.get(p);
+                    row.total = p == Payment::TaxableTotal;
+                    row.manual = item->valueIndex <= static_cast<int>(Payment::LateDeduction) && pay.manual(p);
+                    break;
+                }
+                case LayoutGroup::Deduction: {
+                    const auto d = static_cast<Deduction>(item->valueIndex);
+                    value = ded.get(d);
+                    row.total = d == Deduction::SocialInsuranceTotal || d == Deduction::AfterSocialInsurance;
+                    row.manual = item->valueIndex <= static_cast<int>(Deduction::FixedDeduction3) && ded.manual(d);
+                    break;
+                }
+                case LayoutGroup::Other:
+                    value = pay.get(static_cast<Payment>(static_cast<int>(Payment::Other1) + item->valueIndex));
+                    break;
+                }
+                row.text = format(row, value);
+            }
+            rows_.push_back(row);
+        }
+    }
+}
+
+DetailEntry::Row* DetailEntry::find(LayoutGroup group, const char* name) {
+    const std::string cp932 = toCp932(name);
+    for (Row& r : rows_)
+        if (r.group == group && r.visible && r.code.substr(1) == cp932)
+            return &r;
+    return nullptr;
+}
+
+std::int64_t DetailEntry::paymentTotal() const { return period_.payment(slot_).get(Payment::Total); }
+std::int64_t DetailEntry::deductionTotal() const { return period_.deduction(slot_).get(Deduction::Total); }
+
+std::int64_t DetailEntry::otherTotal() const {
+    std::int64_t sum = 0;
+    for (const Row& r : rows_)
+        if (r.group == LayoutGroup::Other && r.visible)
+            sum += TruncateAmount(parseDecimal(r.text));
+    return sum;
+}
+
+std::string DetailEntry::remark() const { return period_.employee(slot_).get(EmployeeRecord::Text::Remarks); }
+void DetailEntry::setRemark(const std::string& cp932) { period_.employee(slot_).set(EmployeeRecord::Text::Remarks, cp932); }
+
+void DetailEntry::store() {
+    AttendanceRecord att = period_.attendance(slot_);
+    PaymentRecord pay = period_.payment(slot_);
+    DeductionRecord ded = period_.deduction(slot_);
+    for (const Row& r : rows_) {
+        if (!r.visible)
+            continue;
+        const CatalogueItem* item = findItem(static_cast<ItemGroup>(r.group), r.code);
+        switch (r.group) {
+        case LayoutGroup::Attendance:
+            att.set(static_cast<Attendance>(item->valueIndex), parseDecimal(r.text));
+            break;
+        case LayoutGroup::Payment:
+            pay.set(static_cast<Payment>(item->valueIndex), parseAmount(r.text));
+            break;
+        case LayoutGroup::Deduction:
+            ded.set(static_cast<Deduction>(item->valueIndex), parseAmount(r.text));
+            break;
+        case LayoutGroup::Other: {
+            const std::int32_t v = parseAmount(r.text);
+            pay.set(static_cast<Payment>(static_cast<int>(Payment::Other1) + item->valueIndex), v);
+            ded.set(static_cast<Deduction>(static_cast<int>(Deduction::Other1) + item->valueIndex), v);
+            break;
+        }
+        }
+    }
+}
+
+bool DetailEntry::recalculate() {
+    store();
+    bool computed = true;
+    Payroll payroll = payroll_();
+    if (bonus_)
+        computed = payroll.CalcBonus(slot_);
+    else
+        payroll.CalcSalary(slot_);
+    fill();
+    return computed;
+}
+
+void DetailEntry::leaveRow(Row& row, MessageBox& messages) {
+    if (!row.editable())
+        return;
+    int code = 90;
+    if (row.group == LayoutGroup::Attendance) {
+        code = 62;
+        for (Attendance a : kDayItems)
+            if (row.label == settings_.attendanceNames[static_cast<std::size_t>(a)])
+                code = 52;
+    } else if (row.total) {
+        code = 100;
+    }
+    const double value = parseDecimal(numericInputCheck(row.text, code, messages));
+    row.text = format(row, row.group == LayoutGroup::Attendance ? value : static_cast<double>(TruncateAmount(value)));
+}
+
+bool DetailEntry::canToggleManual(const Row& row) const {
+    return row.visible && row.fixed && !row.total &&
+           (row.group == LayoutGroup::Payment || row.group == LayoutGroup::Deduction) &&
+           findItem(static_cast<ItemGroup>(row.group), row.code)->valueIndex <=
+               (row.group == LayoutGroup::Payment ? static_cast<int>(Payment::LateDeduction)
+                                                  : static_cast<int>(Deduction::FixedDeduction3));
+}
+
+void DetailEntry::toggleManual(Row& row) {
+    if (!canToggleManual(row))
+        return;
+    const int index = findItem(static_cast<ItemGroup>(row.group), row.code)->valueIndex;
+    // What is shown now goes in first, so a hand-typed amount is not lost.
+    store();
+    if (row.group == LayoutGroup::Payment) {
+        PaymentRecord pay = period_.payment(slot_);
+        pay.setManual(static_cast<Payment>(index), !pay.manual(static_cast<Payment>(index)));
+    } else {
+        DeductionRecord ded = period_.deduction(slot_);
+        ded.setManual(static_cast<Deduction>(index), !ded.manual(static_cast<Deduction>(index)));
+    }
+    fill();
+}
+
+void DetailEntry::setIncomeTaxManual() {
+    period_.deduction(slot_).setManual(Deduction::IncomeTax, true);
+    fill();
+}
+
+void DetailEntry::carryPaidLeave(int previousMonth) {
+    Row* taken = find(LayoutGroup::Attendance, "有休日数");
+    Row* left = find(LayoutGroup::Attendance, "有休残日数");
+    if (!taken || !left || period_.attendance(slot_).get(Attendance::PaidLeaveLeft) != 0)
+        return;
+    const double balance =
+        payroll_().PrevMonthLeaveLeft(previousMonth, period_.employee(slot_).get(EmployeeRecord::Text::RecordId));
+    if (balance == -999)
+        return;
+    left->text = fixed2(balance - parseDecimal(taken->text));
+    store();
+}
+
+std::optional<int> DetailEntry::previousSlot() const {
+    for (int s = slot_ - 1; s >= 1; --s)
+        if (period_.slotInUse(s) && period_.employee(s).get(EmployeeRecord::Byte::Status) == kEmployed)
+            return s;
+    return std::nullopt;
+}
+
+std::optional<int> DetailEntry::nextSlot() const {
+    for (int s = slot_ + 1; s <= kSlotCount; ++s)
+        if (period_.slotInUse(s) && period_.employee(s).get(EmployeeRecord::Byte::Status) == kEmployed)
+            return s;
+    return std::nullopt;
+}
+
+} // namespace paydesk
