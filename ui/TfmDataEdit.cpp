@@ -193,8 +193,16 @@ void TfmDataEdit::refresh() {
     loading_ = false;
 }
 
-void TfmDataEdit::sbCalcClick() {
+void TfmDataEdit::collectEdits() {
+    auto& rows = entry_->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].editable())
+            rows[i].text = toSjis(edits_[i]->text());
     entry_->setRemark(toSjis(mmBikou_->toPlainText()));
+}
+
+void TfmDataEdit::sbCalcClick() {
+    collectEdits();
     const bool computed = entry_->recalculate();
     refresh();
     if (computed)
@@ -236,13 +244,14 @@ void TfmDataEdit::leaveCurrent() {
 void TfmDataEdit::sbManualClick() {
     if (current_ < 0)
         return;
+    collectEdits();
     entry_->toggleManual(entry_->rows()[static_cast<std::size_t>(current_)]);
     sbCalcClick();
 }
 
 void TfmDataEdit::sbBackNextDataClick(int step) {
     leaveCurrent();
-    entry_->setRemark(toSjis(mmBikou_->toPlainText()));
+    collectEdits();
     entry_->store();
     const std::optional<int> target = step < 0 ? entry_->previousSlot() : entry_->nextSlot();
     if (!target)
@@ -284,7 +293,7 @@ void TfmDataEdit::btFormCloseClick() {
         if (e->text() != before && e->text().trimmed() != before.trimmed())
             return;
     }
-    entry_->setRemark(toSjis(mmBikou_->toPlainText()));
+    collectEdits();
     entry_->store();
     accept();
 }

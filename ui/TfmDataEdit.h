@@ -52,6 +52,8 @@ protected:
 
 private:
     void refresh();
+    // The typed texts of the editable rows and the remark, into the rows.
+    void collectEdits();
     void leaveCurrent();
     void focusRow(int index);
 
