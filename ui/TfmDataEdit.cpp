@@ -140,6 +140,7 @@ TfmDataEdit::TfmDataEdit(Context context, MessageBox& messages, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("備考"), this));
     layout->addWidget(mmBikou_);
     layout->addLayout(buttons);
+    setMinimumWidth(800);
 }
 
 QLabel* TfmDataEdit::panel(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }

@@ -48,6 +48,7 @@ TfmMembList::TfmMembList(PeriodBlock& period, const SettingsStore& settings, Mes
     QFont fixed = japaneseFont(FontFace::Gothic, 11);
     fixed.setPixelSize(16);
     ListBox_->setFont(fixed);
+    ListBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(ListBox_, &QListWidget::itemDoubleClicked, this, [this] {
         if (mode_ == 0)
             sbModifyClick();
