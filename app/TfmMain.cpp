@@ -40,15 +40,18 @@ TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
     column->addWidget(StrGrid_);
     setCentralWidget(central);
 
+    // A picture button shows its normal picture again before its action
+    // runs, so the action is queued behind the release of the mouse.
     ToolTray* t = pnToolTray_;
-    connect(t->imFileSave, &QAbstractButton::clicked, this, [this] { sbFileSaveClick(this); });
-    connect(t->imSyainEdit, &QAbstractButton::clicked, this, &TfmMain::imSyainEditClick);
+    const auto queued = Qt::QueuedConnection;
+    connect(t->imFileSave, &QAbstractButton::clicked, this, [this] { sbFileSaveClick(this); }, queued);
+    connect(t->imSyainEdit, &QAbstractButton::clicked, this, &TfmMain::imSyainEditClick, queued);
     connect(t->imDataEdit, &QAbstractButton::clicked, this, [this] {
         const QModelIndex current = StrGrid_->currentIndex();
         openDetailEntry(StrGrid_->model().slotOfColumn(current.isValid() ? current.column() + 1 : 1));
-    });
-    connect(t->imReturn, &QAbstractButton::clicked, this, &TfmMain::imReturnClick);
-    connect(t->imVersion, &QAbstractButton::clicked, this, [this] { forms_->fmVersion->exec(); });
+    }, queued);
+    connect(t->imReturn, &QAbstractButton::clicked, this, &TfmMain::imReturnClick, queued);
+    connect(t->imVersion, &QAbstractButton::clicked, this, [this] { forms_->fmVersion->exec(); }, queued);
     connect(t->sbConfig, &QPushButton::clicked, this, &TfmMain::sbConfigClick);
     connect(t->sbPrnFormK, &QPushButton::clicked, this, [this] { editLayout(false); });
     connect(t->sbPrnFormS, &QPushButton::clicked, this, [this] { editLayout(true); });
