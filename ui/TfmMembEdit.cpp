@@ -243,6 +243,9 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     sbCalculator_ = button("sbCalculator", "電卓起動");
     auto* ok = button("bbOk", "ＯＫ");
     auto* cancel = button("bbCancel", "キャンセル");
+    // OK and Cancel are reached with the keyboard too.
+    ok->setFocusPolicy(Qt::StrongFocus);
+    cancel->setFocusPolicy(Qt::StrongFocus);
     connect(sbBackData_, &QPushButton::clicked, this, [this] { sbBackNextDataClick(-1); });
     connect(sbNextData_, &QPushButton::clicked, this, [this] { sbBackNextDataClick(1); });
     connect(sbNewBase, &QPushButton::clicked, this, &TfmMembEdit::sbNewBaseClick);
