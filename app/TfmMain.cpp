@@ -213,13 +213,8 @@ void TfmMain::recalculateAll() {
     if (manual.empty())
         return;
     const bool yes = messages_.show(MessageKind::Warning,
-        "下記の何れかの例外に該当する為、所得税が自動計算されません。\r"
-        "ユーザーによる所得税の計算と入力が必要です。\r"
-        "　１．前月中に給与の支払いが無い。\r"
-        "　２．今回支給の｢社保控除後計｣の金額が、前月中の給与等の金額\r"
-        "　　　(社会保険控除後)の10倍を超えている。\r\r"
-        "該当する社員の所得税を手入力モードに変更しますか？",
-        MessageButtons::YesNo) == MessageAnswer::Yes;
+                                    std::string(kBonusTaxExceptions) + "該当する社員の所得税を手入力モードに変更しますか？",
+                                    MessageButtons::YesNo) == MessageAnswer::Yes;
     if (!yes)
         return;
     for (int slot : manual)

@@ -94,6 +94,15 @@ private:
     PayrollInputs in_;
 };
 
+// Why a bonus's income tax is not computed automatically (UTF-8); the
+// screens add their question.
+inline constexpr const char* kBonusTaxExceptions =
+    "下記の何れかの例外に該当する為、所得税が自動計算されません。\r"
+    "ユーザーによる所得税の計算と入力が必要です。\r"
+    "　１．前月中に給与の支払いが無い。\r"
+    "　２．今回支給の｢社保控除後計｣の金額が、前月中の給与等の金額\r"
+    "　　　(社会保険控除後)の10倍を超えている。\r\r";
+
 // 差引支給額: 支給合計 - 控除合計 + the その他 items the pay form's layout uses.
 std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout);
 

@@ -198,6 +198,12 @@ std::string formatTime(double hours, int timeStyle) {
     return buf;
 }
 
+std::string formatFixed2(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%6.2f", value);
+    return buf;
+}
+
 std::string formatAmount(int width, std::int64_t value) {
     const auto raw = static_cast<unsigned long long>(value);
     std::string digits = std::to_string(value < 0 ? 0ULL - raw : raw);

@@ -52,6 +52,9 @@ std::string numericInputCheck(std::string_view text, int formatCode, MessageBox&
 // Hours as text of width 6: style 0 "%6.2f", style 1 "h:mm" right-aligned.
 std::string formatTime(double hours, int timeStyle);
 
+// Days and counts as "%6.2f".
+std::string formatFixed2(double value);
+
 // The value with thousands separators, right-aligned in width ("%*.0n").
 std::string formatAmount(int width, std::int64_t value);
 

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kEmployed = 1;
 
-std::string fixed2(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%6.2f", v);
-    return buf;
-}
-
 // Days are checked as two digits; other attendance as hours.
 constexpr Attendance kDayItems[] = {Attendance::ScheduledDays, Attendance::WorkedDays, Attendance::PaidLeaveDays,
                                     Attendance::AbsentDays, Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
@@ -39,7 +33,7 @@ bool DetailEntry::isTimeRow(const Row& row) const {
 
 std::string DetailEntry::format(const Row& row, double value) const {
     if (row.group == LayoutGroup::Attendance)
-        return isTimeRow(row) ? formatTime(value, settings_.timeStyle) : fixed2(value);
+        return isTimeRow(row) ? formatTime(value, settings_.timeStyle) : formatFixed2(value);
     return formatAmount(10, static_cast<std::int64_t>(value));
 }
 
@@ -209,7 +203,7 @@ void DetailEntry::carryPaidLeave(int previousMonth) {
         payroll_().PrevMonthLeaveLeft(previousMonth, period_.employee(slot_).get(EmployeeRecord::Text::RecordId));
     if (balance == -999)
         return;
-    left->text = fixed2(balance - parseDecimal(taken->text));
+    left->text = formatFixed2(balance - parseDecimal(taken->text));
     store();
 }
 

@@ -105,16 +105,7 @@ bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
             QApplication::beep();
             return true;
         }
-        if (settings_.inputOverN) {
-            OverwriteState s{field_->text().toStdString(), static_cast<std::size_t>(field_->cursorPosition()),
-                             static_cast<std::size_t>(field_->selectedText().size()), std::nullopt};
-            if (overwriteTyping(s, static_cast<unsigned char>(c.unicode()))) {
-                field_->setText(QString::fromStdString(s.text));
-                field_->setCursorPosition(static_cast<int>(s.caret));
-                return true;
-            }
-        }
-        return false;
+        return settings_.inputOverN && typeOverwriting(field_, c);
     }
     default:
         return false;
@@ -122,5 +113,16 @@ bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
 }
 
 void installTextLimit(QLineEdit* field, int maxBytes) { new TextLimit(field, maxBytes); }
+
+bool typeOverwriting(QLineEdit* field, QChar c) {
+    // The typed characters are ASCII, so the text's bytes are its characters.
+    OverwriteState s{field->text().toStdString(), static_cast<std::size_t>(field->cursorPosition()),
+                     static_cast<std::size_t>(field->selectedText().size()), std::nullopt};
+    if (!overwriteTyping(s, static_cast<unsigned char>(c.unicode())))
+        return false;
+    field->setText(QString::fromStdString(s.text));
+    field->setCursorPosition(static_cast<int>(s.caret));
+    return true;
+}
 
 } // namespace paydesk

@@ -50,6 +50,10 @@ private:
 // never splitting a double-byte character; Enter moves on.
 void installTextLimit(QLineEdit* field, int maxBytes);
 
+// Types one accepted character into the field by the overwrite rule;
+// false when it is to be inserted as usual.
+bool typeOverwriting(QLineEdit* field, QChar c);
+
 // "%*.*f" by a format code: tens = width, units = decimals.
 QString formatByCode(int formatCode, double value);
 

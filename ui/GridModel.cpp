@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kEmployed = 1;
 
-std::string fixed2(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%6.2f", v);
-    return buf;
-}
-
 // Attendance items whose name is a day count (input kind 52).
 constexpr Attendance kDayItems[] = {Attendance::WorkedDays, Attendance::PaidLeaveDays, Attendance::AbsentDays,
                                     Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
@@ -163,7 +157,7 @@ std::string GridModel::format(int row, double value) const {
     const Row& r = this->row(row);
     if (r.group != LayoutGroup::Attendance)
         return formatAmount(7, TruncateAmount(value));
-    return isTimeItem(r.label) ? formatTime(value, settings_.timeStyle) : fixed2(value);
+    return isTimeItem(r.label) ? formatTime(value, settings_.timeStyle) : formatFixed2(value);
 }
 
 void GridModel::commit(int row, int column, MessageBox& messages) {
@@ -179,7 +173,7 @@ void GridModel::commit(int row, int column, MessageBox& messages) {
     else if (kind == Kind::Hours)
         text = formatTime(value, settings_.timeStyle);
     else
-        text = fixed2(value);
+        text = formatFixed2(value);
     setCellText(row, column, text);
 }
 
@@ -220,7 +214,7 @@ void GridModel::carryPaidLeave(int row, int column, double previousLeft) {
         if (this->row(r).group == LayoutGroup::Attendance &&
             rowLabel(r) == attendanceName(settings_, Attendance::PaidLeaveLeft) &&
             parseDecimal(cellText(r, column)) == 0)
-            setCellText(r, column, fixed2(previousLeft - taken));
+            setCellText(r, column, formatFixed2(previousLeft - taken));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TfmDataEdit.h"
 
 #include "Codec.h"
+#include "FieldRules.h"
 #include "InputHelpers.h"
 #include "ItemCatalogue.h"
 #include "Messages.h"
@@ -209,13 +210,8 @@ void TfmDataEdit::sbCalcClick() {
     if (computed)
         return;
     const bool yes = messages_.show(MessageKind::Warning,
-        "下記の何れかの例外に該当する為、所得税が自動計算されません。\r"
-        "ユーザーによる所得税の計算と入力が必要です。\r"
-        "　１．前月中に給与の支払いが無い。\r"
-        "　２．今回支給の｢社保控除後計｣の金額が、前月中の給与等の金額\r"
-        "　　　(社会保険控除後)の10倍を超えている。\r\r"
-        "この社員の所得税を手入力モードに変更しますか？",
-        MessageButtons::YesNo) == MessageAnswer::Yes;
+                                    std::string(kBonusTaxExceptions) + "この社員の所得税を手入力モードに変更しますか？",
+                                    MessageButtons::YesNo) == MessageAnswer::Yes;
     if (!yes)
         return;
     entry_->setIncomeTaxManual();
@@ -367,16 +363,7 @@ bool TfmDataEdit::eventFilter(QObject* object, QEvent* event) {
             QApplication::beep();
             return true;
         }
-        if (ctx_.settings.inputOverN) {
-            OverwriteState s{e->text().toStdString(), static_cast<std::size_t>(e->cursorPosition()),
-                             static_cast<std::size_t>(e->selectedText().size()), std::nullopt};
-            if (overwriteTyping(s, static_cast<unsigned char>(c.unicode()))) {
-                e->setText(QString::fromStdString(s.text));
-                e->setCursorPosition(static_cast<int>(s.caret));
-                return true;
-            }
-        }
-        return false;
+        return ctx_.settings.inputOverN && typeOverwriting(e, c);
     }
     default:
         break;
