@@ -274,6 +274,40 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(PageCtrl_);
     layout->addLayout(buttons);
+
+    // Tab and Enter go through the fields as they stand on the screen.
+    std::vector<QWidget*> order{field("edSimei"), field("edSimeiF"), PageCtrl_};
+    for (const char* name : {"edBusyo"})
+        order.push_back(field(name));
+    for (QWidget* w : std::initializer_list<QWidget*>{cbKubun_, cbKeitai_, cbSyugyo_})
+        order.push_back(w);
+    for (const char* name : {"edFuyou", "edSinzoku", "edSyaCod"})
+        order.push_back(field(name));
+    order.push_back(cbBirthG_);
+    for (const char* name : {"edBirthY", "edBirthM", "edBirthD"})
+        order.push_back(field(name));
+    for (QWidget* w : std::initializer_list<QWidget*>{rbZeigaku0_, rbZeigaku1_, rbFurikomi_, rbGenkin_})
+        order.push_back(w);
+    for (const char* name : {"edKinyu", "edKinyuF", "edSiten", "edSitenF"})
+        order.push_back(field(name));
+    for (QWidget* w : std::initializer_list<QWidget*>{rbFutuu_, rbTouza_, rbChochi_})
+        order.push_back(w);
+    for (const char* name : {"edKouzaNo", "edTesuryo"})
+        order.push_back(field(name));
+    for (const AmountBinding& a : kAmounts)
+        if (captions_.count(a.name))
+            order.push_back(field(a.name));
+    order.push_back(cbKoyou_);
+    for (auto [box, name] : {std::pair{cbKenkou_, "edKenhoRyo"}, std::pair{cbKaigo_, "edKaigoRyo"},
+                             std::pair{cbNenHoken_, "edKoseiRyo"}, std::pair{cbNenKikin_, "edKakekin"}}) {
+        order.push_back(box);
+        order.push_back(field(name));
+    }
+    order.push_back(sbAutoSet_);
+    order.push_back(ok);
+    order.push_back(cancel);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QLineEdit* TfmMembEdit::field(const char* name) const { return findChild<QLineEdit*>(QString::fromLatin1(name)); }
