@@ -197,6 +197,16 @@ bool containsText(std::string_view haystack, std::string_view needle) {
     return false;
 }
 
+int attendanceCheckCode(std::string_view name, const SettingsRecord& settings) {
+    constexpr Attendance kDayItems[] = {Attendance::ScheduledDays, Attendance::WorkedDays,
+                                        Attendance::PaidLeaveDays, Attendance::AbsentDays,
+                                        Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
+    for (Attendance a : kDayItems)
+        if (name == settings.attendanceNames[static_cast<std::size_t>(a)])
+            return 52;
+    return 62;
+}
+
 bool isTimeItem(std::string_view name) {
     static const std::string jikan = toCp932("時間");
     static const std::string zangyo = toCp932("残業");

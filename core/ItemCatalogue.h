@@ -43,6 +43,10 @@ std::string displayName(ItemGroup group, std::string_view code, const SettingsRe
 // any other code unchanged.
 std::string displayCode(ItemGroup group, std::string_view code, const SettingsRecord& settings);
 
+// The input check code of an attendance entry named by its display name:
+// 52 (two digits, two decimals) for the day items, 62 (hours) for the rest.
+int attendanceCheckCode(std::string_view displayNameCp932, const SettingsRecord& settings);
+
 // A display name names a time item when it contains 時間 or 残業.
 bool isTimeItem(std::string_view displayNameCp932);
 

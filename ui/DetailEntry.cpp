@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kEmployed = 1;
 
-// Days are checked as two digits; other attendance as hours.
-constexpr Attendance kDayItems[] = {Attendance::ScheduledDays, Attendance::WorkedDays, Attendance::PaidLeaveDays,
-                                    Attendance::AbsentDays, Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
-
 } // namespace
 
 DetailEntry::DetailEntry(PeriodBlock& period, const SettingsRecord& settings, const PayslipLayout& layout,
@@ -154,10 +150,7 @@ void DetailEntry::leaveRow(Row& row, MessageBox& messages) {
         return;
     int code = 90;
     if (row.group == LayoutGroup::Attendance) {
-        code = 62;
-        for (Attendance a : kDayItems)
-            if (row.label == settings_.attendanceNames[static_cast<std::size_t>(a)])
-                code = 52;
+        code = attendanceCheckCode(row.label, settings_);
     } else if (row.total) {
         code = 100;
     }

@@ -91,21 +91,10 @@ bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
     case QEvent::KeyPress: {
         if (moveOnEnter(field_, event))
             return true;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-            field_->clear();
-            return true;
-        }
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text[0].isPrint())
-            return false;
-        const QChar c = text[0];
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!digit && !allowed_.contains(c)) {
-            QApplication::beep();
-            return true;
-        }
-        return settings_.inputOverN && typeOverwriting(field_, c);
+        return applyTypingRules(
+            field_, static_cast<QKeyEvent*>(event),
+            [this](QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || allowed_.contains(c); },
+            settings_.inputOverN);
     }
     default:
         return false;
@@ -114,8 +103,23 @@ bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
 
 void installTextLimit(QLineEdit* field, int maxBytes) { new TextLimit(field, maxBytes); }
 
-bool typeOverwriting(QLineEdit* field, QChar c) {
-    // The typed characters are ASCII, so the text's bytes are its characters.
+bool applyTypingRules(QLineEdit* field, const QKeyEvent* key, const std::function<bool(QChar)>& accepts,
+                      bool overwrite) {
+    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+        field->clear();
+        return true;
+    }
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text[0].isPrint())
+        return false;
+    const QChar c = text[0];
+    if (!accepts(c)) {
+        QApplication::beep();
+        return true;
+    }
+    if (!overwrite)
+        return false;
+    // The accepted characters are ASCII, so the text's bytes are its characters.
     OverwriteState s{field->text().toStdString(), static_cast<std::size_t>(field->cursorPosition()),
                      static_cast<std::size_t>(field->selectedText().size()), std::nullopt};
     if (!overwriteTyping(s, static_cast<unsigned char>(c.unicode())))

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace paydesk {
@@ -50,9 +51,12 @@ private:
 // never splitting a double-byte character; Enter moves on.
 void installTextLimit(QLineEdit* field, int maxBytes);
 
-// Types one accepted character into the field by the overwrite rule;
-// false when it is to be inserted as usual.
-bool typeOverwriting(QLineEdit* field, QChar c);
+// The typing rules every numeric edit shares: Ctrl+Delete empties the
+// field; a typed character that accepts() refuses beeps and is dropped; an
+// accepted one follows the overwrite rule when overwrite is on. Returns true
+// when the key was consumed.
+bool applyTypingRules(QLineEdit* field, const QKeyEvent* key, const std::function<bool(QChar)>& accepts,
+                      bool overwrite);
 
 // "%*.*f" by a format code: tens = width, units = decimals.
 QString formatByCode(int formatCode, double value);

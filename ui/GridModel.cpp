@@ -12,9 +12,6 @@ namespace {
 
 constexpr int kEmployed = 1;
 
-// Attendance items whose name is a day count (input kind 52).
-constexpr Attendance kDayItems[] = {Attendance::WorkedDays, Attendance::PaidLeaveDays, Attendance::AbsentDays,
-                                    Attendance::HolidayWorkDays, Attendance::SpecialLeaveDays};
 // Attendance items shown in the time style.
 constexpr Attendance kHourItems[] = {Attendance::WorkedHours, Attendance::OvertimeHours,
                                      Attendance::LateNightHours, Attendance::HolidayOvertimeHours,
@@ -144,9 +141,8 @@ GridModel::Kind GridModel::kindOf(int row) const {
     const Row& r = this->row(row);
     if (r.group != LayoutGroup::Attendance)
         return Kind::Money;
-    for (Attendance a : kDayItems)
-        if (r.label == attendanceName(settings_, a))
-            return Kind::Days;
+    if (attendanceCheckCode(r.label, settings_) == 52)
+        return Kind::Days;
     for (Attendance a : kHourItems)
         if (r.label == attendanceName(settings_, a))
             return Kind::Hours;

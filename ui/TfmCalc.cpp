@@ -51,7 +51,7 @@ TfmCalc::TfmCalc(QWidget* parent) : QDialog(parent), pnDisp_(new QLabel(this)) {
         const char key = k.key;
         connect(b, &QPushButton::clicked, this, [this, key] { press(key); });
         buttons_[key] = b;
-        grid->addWidget(b, k.row + 1, k.column, 1, k.key == '0' ? 1 : 1);
+        grid->addWidget(b, k.row + 1, k.column);
     }
     auto* ok = new QPushButton(QStringLiteral("ＯＫ"), this);
     ok->setObjectName(QStringLiteral("btOk"));

@@ -347,23 +347,18 @@ bool TfmDataEdit::eventFilter(QObject* object, QEvent* event) {
             sbBackNextDataClick(1);
             return true;
         }
-        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-            e->clear();
-            return true;
-        }
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text[0].isPrint())
-            return false;
-        const QChar c = text[0];
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        bool accepted = row.editable() && (digit || c == QLatin1Char('-'));
-        if (row.editable() && row.group == LayoutGroup::Attendance)
-            accepted = accepted || c == QLatin1Char('.') || (c == QLatin1Char(':') && isTimeItem(row.label));
-        if (!accepted) {
-            QApplication::beep();
-            return true;
-        }
-        return ctx_.settings.inputOverN && typeOverwriting(e, c);
+        return applyTypingRules(
+            e, key,
+            [&row](QChar c) {
+                if (!row.editable())
+                    return false;
+                const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                if (digit || c == QLatin1Char('-'))
+                    return true;
+                return row.group == LayoutGroup::Attendance &&
+                       (c == QLatin1Char('.') || (c == QLatin1Char(':') && isTimeItem(row.label)));
+            },
+            ctx_.settings.inputOverN);
     }
     default:
         break;

@@ -79,8 +79,6 @@ constexpr AmountBinding kAmounts[] = {
     {"edSinzoku", Emp::Int::TaxDependents, 20, "扶養親族等の数"},
 };
 
-const char* const kEraNames[] = {"", "明治", "大正", "昭和", "平成"};
-
 QString amountText(int tag, std::int64_t v) {
     return tag == 20 ? QString::asprintf("%2d", static_cast<int>(v)) : fromUtf8(formatAmount(tag / 10, v));
 }
@@ -149,7 +147,6 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     auto* account = new QLineEdit(this);
     account->setObjectName(QStringLiteral("edKouzaNo"));
     account->setMaxLength(7);
-    account->setValidator(nullptr);
     connect(account, &QLineEdit::textEdited, this, [account](const QString& s) {
         QString digits;
         for (QChar c : s)
