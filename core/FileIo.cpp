@@ -8,17 +8,56 @@
 
 namespace paydesk {
 
-IoError::IoError(const std::filesystem::path& path, std::string_view what, int errorCode)
-    : std::runtime_error(std::string(what) + " \"" + path.string() + "\": " +
-                         std::strerror(errorCode)),
-      path_(path), errorCode_(errorCode) {}
+namespace {
+
+std::string reasonText(std::string_view reason, int errorCode) {
+    return reason.empty() ? systemReason(errorCode) : std::string(reason);
+}
+
+} // namespace
+
+IoError::IoError(const std::filesystem::path& path, std::string_view reason, int errorCode)
+    : std::runtime_error(path.string() + "\r" + reasonText(reason, errorCode)), path_(path),
+      errorCode_(errorCode), reason_(reasonText(reason, errorCode)) {}
+
+std::string systemReason(int errorCode) {
+    // The operator reads Japanese; the C library's own texts are English
+    // unless a Japanese locale happens to be installed.
+    const char* text = nullptr;
+    switch (errorCode) {
+    case ENOENT: text = "ファイルまたはフォルダーが見つかりません。"; break;
+    case EACCES:
+    case EPERM: text = "アクセスが拒否されました。"; break;
+    case EROFS: text = "書き込み禁止の場所です。"; break;
+    case ENOSPC: text = "ディスクの空き容量が足りません。"; break;
+    case EDQUOT: text = "ディスクの使用量の上限を超えました。"; break;
+    case EFBIG: text = "ファイルが大き過ぎます。"; break;
+    case EISDIR: text = "同じ名前のフォルダーがあります。"; break;
+    case ENOTDIR: text = "パスの途中がフォルダーではありません。"; break;
+    case EEXIST: text = "同じ名前のファイルがあります。"; break;
+    case EIO: text = "入出力エラーが発生しました。"; break;
+    case EBUSY:
+    case EAGAIN: text = "ファイルが使用中です。"; break;
+    case EMFILE:
+    case ENFILE: text = "開いているファイルが多過ぎます。"; break;
+    case ENAMETOOLONG: text = "ファイル名が長過ぎます。"; break;
+    case ELOOP: text = "シンボリックリンクが多過ぎるか、リンクを辿れません。"; break;
+    case EINVAL: text = "ファイルの内容が正しくありません。"; break;
+    default: text = "システムエラーが発生しました。"; break;
+    }
+    return std::string(text) + "(エラー番号 " + std::to_string(errorCode) + ")";
+}
+
+std::string fileErrorText(std::string_view operation, const std::exception& error) {
+    return std::string(operation) + "\r" + error.what();
+}
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw IoError(path, "cannot open", errno);
+        throw IoError(path, "", errno);
     }
     std::string data;
     char buffer[65536];
@@ -29,7 +68,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
                 continue;
             int err = errno;
             ::close(fd);
-            throw IoError(path, "cannot read", err);
+            throw IoError(path, "", err);
         }
         if (n == 0)
             break;
@@ -42,7 +81,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 void readRange(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw IoError(path, "cannot open", errno);
+        throw IoError(path, "", errno);
     std::size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
@@ -52,7 +91,7 @@ void readRange(const std::filesystem::path& path, std::uint64_t offset, std::spa
         if (n <= 0) {
             int err = n < 0 ? errno : EIO;
             ::close(fd);
-            throw IoError(path, n < 0 ? "cannot read" : "file too short", err);
+            throw IoError(path, n < 0 ? "" : "ファイルが短過ぎます。", err);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -67,7 +106,7 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw IoError(path, "cannot write", errno);
+            throw IoError(path, "", errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -85,11 +124,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
-        throw IoError(temp, "cannot create", errno);
+        throw IoError(temp, "", errno);
     try {
         writeAll(fd, bytes, temp);
         if (::fsync(fd) != 0)
-            throw IoError(temp, "cannot flush", errno);
+            throw IoError(temp, "", errno);
         ::fchmod(fd, mode);
     } catch (...) {
         ::close(fd);
@@ -99,12 +138,12 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        throw IoError(temp, "cannot close", err);
+        throw IoError(temp, "", err);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        throw IoError(path, "cannot replace", err);
+        throw IoError(path, "", err);
     }
     // The rename itself is durable only once the folder is flushed.
     int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),

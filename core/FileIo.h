@@ -12,17 +12,29 @@
 namespace paydesk {
 
 // A failed open, read, write or close. The operation that raised it stops;
-// the application's default error box shows the text.
+// where it started, the operator is told what was being done, the file and
+// why (see fileErrorText). The reason is Japanese (UTF-8): the given one, or
+// the system's error number in words when none is given.
 class IoError : public std::runtime_error {
 public:
-    IoError(const std::filesystem::path& path, std::string_view what, int errorCode);
+    IoError(const std::filesystem::path& path, std::string_view reason, int errorCode);
     int errorCode() const { return errorCode_; }
     const std::filesystem::path& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
 
 private:
     std::filesystem::path path_;
     int errorCode_;
+    std::string reason_;
 };
+
+// The system's error number in Japanese words (UTF-8), with the number.
+std::string systemReason(int errorCode);
+
+// The operator's message for a failed operation: the operation ("保存でき
+// ませんでした。"), then for a file error the file and the reason, else the
+// error's own text; lines separated by "\r" as in every message box.
+std::string fileErrorText(std::string_view operation, const std::exception& error);
 
 using Bytes = std::vector<std::uint8_t>;
 

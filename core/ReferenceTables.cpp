@@ -362,11 +362,11 @@ bool loadTable(const std::vector<std::filesystem::path>& dirs, const ReferenceTa
     if (!data)
         return false;
     if (data->size() < file.size)
-        throw IoError(path, "table file too short", EIO);
+        throw IoError(path, "表データファイルが短過ぎます。", EIO);
     try {
         out = Table::parse(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size()));
     } catch (const TableFormatError& e) {
-        throw IoError(path, e.what(), EINVAL);
+        throw IoError(path, std::string("表データファイルが壊れています。") + e.what(), EINVAL);
     }
     return true;
 }

@@ -26,9 +26,9 @@ void checkBonus(int bonus) {
 std::string readYearlyFile(const std::filesystem::path& path) {
     std::optional<std::string> data = readWholeFile(path);
     if (!data)
-        throw IoError(path, "cannot open", ENOENT);
+        throw IoError(path, "", ENOENT);
     if (data->size() != kYearlyFileSize)
-        throw IoError(path, "not a yearly data file", EINVAL);
+        throw IoError(path, "年度データファイルではありません(大きさが違います)。", EINVAL);
     return std::move(*data);
 }
 

@@ -16,6 +16,7 @@
 #include "Platform.h"
 #include "Premiums.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -125,7 +126,7 @@ ReferenceTables tablesFor(const Arguments& a, bool salary, bool bonus, bool grad
     ReferenceTables t = loadReferenceTables(dirs);
     const auto need = [&](bool wanted, bool present, const ReferenceTableFile& f) {
         if (wanted && !present)
-            throw IoError((dirs.empty() ? fs::path() : dirs.front()) / f.name, "missing table", ENOENT);
+            throw IoError((dirs.empty() ? fs::path() : dirs.front()) / f.name, "表データファイルがありません。", ENOENT);
     };
     need(salary, t.salaryTax.has_value(), kSalaryTaxTable);
     need(bonus, t.bonusTax.has_value(), kBonusTaxTable);
@@ -223,16 +224,16 @@ int commandRecalc(const Arguments& a) {
     const fs::path settingsFile =
         a.has("settings") ? fs::path(a.get("settings")) : SettingsStore::forCurrentUser().file();
     if (a.has("settings") && !fs::exists(settingsFile))
-        throw IoError(settingsFile, "cannot open", ENOENT);
+        throw IoError(settingsFile, "", ENOENT);
     const ProfileFile profile = ProfileFile::load(settingsFile);
     const SettingsRecord settings = SettingsRecord::fromProfile(profile);
     PayslipLayout layout;
     layout.load(profile, bonusPeriod ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
 
     if (!fs::exists(file))
-        throw IoError(file, "cannot open", ENOENT);
+        throw IoError(file, "", ENOENT);
     if (fs::file_size(file) != kYearlyFileSize)
-        throw IoError(file, "not a yearly data file (wrong size)", EINVAL);
+        throw IoError(file, "年度データファイルではありません(大きさが違います)。", EINVAL);
     FileHeader header = readHeader(file);
     PeriodBlock block;
     loadPeriod(file, period, block);
@@ -288,7 +289,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "paydesk-cli: %s\n", e.what());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "paydesk-cli: %s\n", e.what());
+        // Messages carry line breaks for the message boxes; a terminal
+        // gets them on one line.
+        std::string text = e.what();
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        std::fprintf(stderr, "paydesk-cli: %s\n", text.c_str());
         return 1;
     }
 }
