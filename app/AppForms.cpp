@@ -45,12 +45,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmPrnFormS(new TfmPrnFormS(ctx.layout, ctx.settings, ctx.record, messages, fmMain.get())),
       fmDataEdit(new TfmDataEdit(TfmDataEdit::Context{ctx.period, ctx.record, ctx.layout,
                                                         [&ctx] { return ctx.currentPeriod; },
-                                                        [&ctx] {
-                                                            return Payroll(PayrollInputs{
-                                                                ctx.period, ctx.header, ctx.record, ctx.layout,
-                                                                ctx.tables, ctx.tableDirs, ctx.currentPeriod,
-                                                                ctx.currentYearFile});
-                                                        }},
+                                                        [&ctx] { return ctx.payroll(); }},
                                     messages, fmMain.get())),
       fmFolder(new TfmFolder(fmMain.get())),
       fmKenhoHyo(new TfmKenhoHyo(ctx.tables.healthGrades, fmMain.get())),

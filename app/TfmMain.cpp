@@ -19,6 +19,7 @@
 #include "TfmSelData.h"
 #include "Version.h"
 #include "YearlyDataFile.h"
+#include "FileIo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,9 +62,10 @@ TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
     });
     StrGrid_->setPreviousLeaveLookup([this](int slot) {
         const int previous = ctx_.currentPeriod - 1;
-        return payroll().PrevMonthLeaveLeft(
+        return ctx_.payroll().PrevMonthLeaveLeft(
             previous, ctx_.period.employee(slot).get(EmployeeRecord::Text::RecordId));
     });
+    ctx_.attachGrid(&StrGrid_->model(), [this] { StrGrid_->commitEditing(); });
     FormCreate();
 }
 
@@ -119,6 +121,15 @@ void TfmMain::FormActivate() {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         move(w.posX, w.posY);
         resize(w.width, w.height);
+        // The position is the frame's. A window manager that decorates the
+        // window only after this leaves the client area at the frame's
+        // place, which would move the window by its title bar at every
+        // start; once it has settled, the frame is put where it belongs.
+        const QPoint wanted(w.posX, w.posY);
+        QTimer::singleShot(250, this, [this, wanted] {
+            if (!isMaximized() && pos() != wanted)
+                move(wanted);
+        });
     }
     placementRestored_ = true;
     ctx_.record.corpName = ctx_.settings.corpName();
@@ -149,7 +160,7 @@ void TfmMain::openPeriod() {
     const bool bonus = ctx_.currentPeriod > 12;
     pnToolTray_->sbPrnFormK->setEnabled(!bonus);
     pnToolTray_->sbPrnFormS->setEnabled(bonus);
-    ctx_.layout.load(ctx_.settings.open(), bonus ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
+    ctx_.loadLayout(ctx_.settings.open());
     fillGrid();
     StrGrid_->setFocus();
     if (ctx_.settingsNeeded)
@@ -202,68 +213,23 @@ void TfmMain::editLayout(bool bonus) {
     StrGrid_->selectModelCell(1, 1);
 }
 
-Payroll TfmMain::payroll() {
-    return Payroll(PayrollInputs{ctx_.period, ctx_.header, ctx_.record, ctx_.layout, ctx_.tables,
-                                 ctx_.tableDirs, ctx_.currentPeriod, ctx_.currentYearFile});
-}
-
-void TfmMain::recalculateAll() {
-    StrGrid_->commitEditing();
-    const std::vector<int> manual = payroll().recalculateAll(&StrGrid_->model());
-    if (manual.empty())
-        return;
-    const bool yes = messages_.show(MessageKind::Warning,
-                                    std::string(kBonusTaxExceptions) + "該当する社員の所得税を手入力モードに変更しますか？",
-                                    MessageButtons::YesNo) == MessageAnswer::Yes;
-    if (!yes)
-        return;
-    for (int slot : manual)
-        ctx_.period.deduction(slot).setManual(Deduction::IncomeTax, true);
-    messages_.information("該当社員の所得税計算を手入力モードに変更しました。\r"
-                          "詳細入力画面にて該当社員の確認と入力を行って下さい。");
-}
+void TfmMain::recalculateAll() { ctx_.recalculateAll(messages_); }
 
 void TfmMain::sbFileSaveClick(QObject* sender) {
-    recalculateAll();
-    savePeriod(ctx_.currentYearFile, ctx_.header, ctx_.currentPeriod, ctx_.period);
-    if (sender)
+    if (ctx_.saveReporting(messages_) && sender)
         forms_->fmNotice->showMessage(this, QStringLiteral("データファイルに保存しました。"));
 }
 
-bool TfmMain::dataChanged() {
-    recalculateAll();
-    PeriodBlock stored;
-    loadPeriod(ctx_.currentYearFile, ctx_.currentPeriod, stored);
-    return periodDataDiffers(ctx_.period, stored);
-}
-
-MessageAnswer TfmMain::askToSave() {
-    if (!dataChanged())
-        return MessageAnswer::No;
-    QApplication::beep();
-    return messages_.show(MessageKind::Warning, "データが変更されています。保存しますか？",
-                          MessageButtons::YesNoCancel);
-}
-
-bool TfmMain::askToSaveChanges() {
-    for (;;) {
-        switch (askToSave()) {
-        case MessageAnswer::Cancel:
-            return false;
-        case MessageAnswer::Yes:
-            sbFileSaveClick(nullptr);
-            continue;
-        default:
-            return true;
-        }
-    }
-}
+bool TfmMain::dataChanged() { return ctx_.dataChanged(messages_); }
 
 bool TfmMain::FormCloseQuery() {
     if (ctx_.startupGuard || ctx_.skipSave)
         return true;
-    if (!askToSaveChanges())
+    if (!ctx_.askToSaveChanges(messages_)) {
+        // The period stays open, and a later close is a close again.
+        forms_->fmSelData->setReturnRequested(false);
         return false;
+    }
     if (forms_->fmSelData->returnRequested()) {
         if (forms_->fmSelData->exec() == QDialog::Accepted) {
             openPeriod();
@@ -281,7 +247,10 @@ void TfmMain::FormClose() {
         return;
     WindowPlacement w;
     const bool maximized = isMaximized();
-    const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+    // Stored as the frame's position; the normal geometry of a maximised
+    // window is its client area's, so the frame's margins are taken off.
+    const QPoint margin = geometry().topLeft() - frameGeometry().topLeft();
+    const QRect normal = maximized ? normalGeometry().translated(-margin) : QRect(pos(), size());
     w.state = maximized ? "wsMaximized" : "wsNormal";
     w.posX = normal.x();
     w.posY = normal.y();
@@ -293,11 +262,25 @@ void TfmMain::FormClose() {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
-        event->ignore();
+    // A close event starts out accepted: it is ignored first so that an
+    // error escaping the questions keeps the window and its period open.
+    event->ignore();
+    bool close = false;
+    try {
+        close = FormCloseQuery();
+    } catch (const std::exception& e) {
+        messages_.error(fileErrorText("処理を中止しました。", e));
         return;
     }
-    FormClose();
+    if (!close)
+        return;
+    try {
+        FormClose();
+    } catch (const std::exception& e) {
+        // The placement is a convenience; failing to store it must not
+        // keep the program from ending.
+        messages_.error(fileErrorText("ウィンドウの位置を保存できませんでした。", e));
+    }
     event->accept();
 }
 

@@ -40,10 +40,8 @@ public:
     // Recalculates and saves the period; a real click (sender) shows the
     // notice.
     void sbFileSaveClick(QObject* sender);
-    // Whether the period differs from what is stored; with the question,
-    // the operator's answer (No when nothing changed).
+    // Whether the period differs from what is stored.
     bool dataChanged();
-    MessageAnswer askToSave();
 
     PayrollGrid* grid() const { return StrGrid_; }
     ToolTray* toolTray() const { return pnToolTray_; }
@@ -64,12 +62,7 @@ protected:
 
 private:
     void FormCreate();
-    // The save question of the close sequence; the grid's change test comes
-    // with the grid. Returns false when the operator cancels.
-    bool askToSaveChanges();
-
     void fillGrid();
-    class Payroll payroll();
 
     AppContext& ctx_;
     MessageBox& messages_;

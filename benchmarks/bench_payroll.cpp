@@ -43,9 +43,11 @@ struct FullPeriod {
 
 void RecalculateAll80(benchmark::State& state) {
     FullPeriod f;
-    Payroll payroll(PayrollInputs{f.period, f.header, f.settings, f.layout, f.tables, {executableDir()}, 4, {}});
     for (auto _ : state) {
-        payroll.recalculateAll(nullptr);
+        // A new calculation each time, as every recalculation of the
+        // program makes one: its layout answers are part of the cost.
+        Payroll(PayrollInputs{f.period, f.header, f.settings, f.layout, f.tables, {executableDir()}, 4, {}})
+            .recalculateAll(nullptr);
         benchmark::DoNotOptimize(f.period.bytes().data());
     }
 }

@@ -5,6 +5,9 @@
 #include "ItemCatalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
 
 namespace paydesk {
 namespace {
@@ -27,16 +30,6 @@ constexpr Attendance kGridAttendance[] = {
     Attendance::HolidayLateNightHours, Attendance::LateCount,     Attendance::LateHours,
     Attendance::PaidLeaveLeft,
 };
-
-const CatalogueItem& catalogueItem(ItemGroup group, int valueIndex) {
-    for (const CatalogueItem& item : catalogueList(group))
-        if (item.valueIndex == valueIndex && !item.isSpacer())
-            return item;
-    for (const CatalogueItem& item : bonusPaymentItems())
-        if (group == ItemGroup::Payment && item.valueIndex == valueIndex)
-            return item;
-    throw std::logic_error("item not in the catalogue");
-}
 
 // Free item k (0-based) of the Kazei/Syaho strings.
 Payment fixedAllowance(int k) { return static_cast<Payment>(static_cast<int>(Payment::FixedAllowance1) + k); }
@@ -111,7 +104,80 @@ void Payroll::freeDeductions(int form, const EmployeeRecord& emp, DeductionRecor
     }
 }
 
-Payroll::Payroll(PayrollInputs inputs) : in_(std::move(inputs)) {}
+// The layout questions of one recalculation, answered once: the calculation
+// asks them about thirty times per employee, each a walk over the layout
+// comparing display names.
+struct Payroll::Answers {
+    static constexpr std::size_t kPayments = static_cast<std::size_t>(Payment::Other3) + 1;
+    static constexpr std::size_t kDeductions = static_cast<std::size_t>(Deduction::Other3) + 1;
+
+    std::array<std::array<bool, kPayments>, kPayForms> payment{};
+    std::array<std::array<bool, kDeductions>, kPayForms> deduction{};
+    std::array<bool, kPayForms> bonus{};   // 賞与
+    std::array<bool, kPayForms> officer{}; // 役員報酬
+    std::array<int, kSlotCount + 1> column{}; // grid column of each employed slot
+
+    const GridColumnSource* plannedGrid = nullptr;
+    std::unique_ptr<GridPlan> plan;
+    std::map<int, std::unique_ptr<PeriodBlock>> months; // null: no such file
+    std::map<std::string, bool> tableFiles;
+};
+
+// What each grid row means for the calculation, worked out once per grid.
+struct Payroll::GridPlan {
+    struct Row {
+        std::optional<Attendance> attendance;
+        bool bonus = false;
+        bool officer = false;
+        std::array<bool, kPayForms> variable{}; // a variable row the pay form uses
+        std::array<bool, 3> allowance{};        // 変動手当 k
+        std::array<bool, 3> deduction{};        // 変動控除 k
+        std::array<bool, 3> other{};            // その他 k
+    };
+    std::vector<Row> rows; // rows 1..n at 0..n-1
+};
+
+Payroll::Payroll(PayrollInputs inputs) : in_(std::move(inputs)), answers_(std::make_unique<Answers>()) {
+    Answers& a = *answers_;
+    static const std::string kBonusName = toCp932("賞与");
+    static const std::string kOfficerName = toCp932("役員報酬");
+    for (int form = 1; form <= kPayForms; ++form) {
+        const auto f = static_cast<std::size_t>(form - 1);
+        const auto namesOf = [&](LayoutGroup group) {
+            std::vector<std::string> names;
+            for (int pos = 0; pos < PayslipLayout::kPositions[static_cast<std::size_t>(group)]; ++pos) {
+                const std::string& code = in_.layout.activeCode(form, group, pos);
+                if (code.size() > 1)
+                    names.push_back(displayName(static_cast<ItemGroup>(group), code, in_.settings));
+            }
+            return names;
+        };
+        const auto holds = [](const std::vector<std::string>& names, const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        const std::vector<std::string> payments = namesOf(LayoutGroup::Payment);
+        const std::vector<std::string> deductions = namesOf(LayoutGroup::Deduction);
+        for (const CatalogueItem& item : catalogueList(ItemGroup::Payment))
+            if (!item.isSpacer())
+                a.payment[f][static_cast<std::size_t>(item.valueIndex)] =
+                    holds(payments, displayName(ItemGroup::Payment, item.code, in_.settings));
+        for (const CatalogueItem& item : catalogueList(ItemGroup::Deduction))
+            if (!item.isSpacer())
+                a.deduction[f][static_cast<std::size_t>(item.valueIndex)] =
+                    holds(deductions, displayName(ItemGroup::Deduction, item.code, in_.settings));
+        a.bonus[f] = holds(payments, kBonusName);
+        a.officer[f] = holds(payments, kOfficerName);
+    }
+    int column = 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (in_.period.slotInUse(slot) && in_.period.employee(slot).get(Emp::Byte::Status) == kEmployed)
+            ++column;
+        a.column[static_cast<std::size_t>(slot)] = column;
+    }
+}
+
+Payroll::~Payroll() = default;
+Payroll::Payroll(Payroll&&) noexcept = default;
 
 Rounding Payroll::rounding() const {
     return {in_.settings.hasuuSik, in_.settings.hasuuGen, in_.settings.hasuuKou};
@@ -122,24 +188,48 @@ int Payroll::payFormOf(int slot) const {
     return (form >= 1 && form <= kPayForms) ? form : kMonthly;
 }
 
-int Payroll::gridColumnOf(int slot) const {
-    int column = 0;
-    for (int s = 1; s <= slot; ++s)
-        if (in_.period.slotInUse(s) && in_.period.employee(s).get(Emp::Byte::Status) == kEmployed)
-            ++column;
-    return column;
-}
+int Payroll::gridColumnOf(int slot) const { return answers_->column.at(static_cast<std::size_t>(slot)); }
 
 bool Payroll::paymentInLayout(Payment item, int payForm) const {
-    const CatalogueItem& c = catalogueItem(ItemGroup::Payment, static_cast<int>(item));
-    return PaymentItemInLayout(in_.layout, in_.settings,
-                               displayName(ItemGroup::Payment, c.code, in_.settings), payForm);
+    return answers_->payment.at(static_cast<std::size_t>(payForm - 1)).at(static_cast<std::size_t>(item));
 }
 
 bool Payroll::deductionInLayout(Deduction item, int payForm) const {
-    const CatalogueItem& c = catalogueItem(ItemGroup::Deduction, static_cast<int>(item));
-    return DeductionItemInLayout(in_.layout, in_.settings,
-                                 displayName(ItemGroup::Deduction, c.code, in_.settings), payForm);
+    return answers_->deduction.at(static_cast<std::size_t>(payForm - 1)).at(static_cast<std::size_t>(item));
+}
+
+const Payroll::GridPlan& Payroll::planFor(const GridColumnSource& grid) const {
+    Answers& a = *answers_;
+    if (a.plan && a.plannedGrid == &grid)
+        return *a.plan;
+    static const std::string kBonusName = toCp932("賞与");
+    static const std::string kOfficerName = toCp932("役員報酬");
+    auto plan = std::make_unique<GridPlan>();
+    const auto& free = in_.settings.freeNames;
+    for (int r = 1; r <= grid.rowCount(); ++r) {
+        const std::string label = grid.rowLabel(r);
+        GridPlan::Row row;
+        for (Attendance att : kGridAttendance) {
+            if (label == in_.settings.attendanceNames[static_cast<std::size_t>(att)]) {
+                row.attendance = att;
+                break;
+            }
+        }
+        row.bonus = label == kBonusName;
+        row.officer = label == kOfficerName;
+        for (int form = 1; form <= kPayForms; ++form)
+            row.variable[static_cast<std::size_t>(form - 1)] =
+                IsVariableRowOfPayForm(in_.layout, in_.settings, form, label);
+        for (std::size_t k = 0; k < 3; ++k) {
+            row.allowance[k] = label == free[3 + k];
+            row.deduction[k] = label == free[9 + k];
+            row.other[k] = label == free[12 + k];
+        }
+        plan->rows.push_back(row);
+    }
+    a.plannedGrid = &grid;
+    a.plan = std::move(plan);
+    return *a.plan;
 }
 
 void Payroll::readVariableRows(int slot, int payForm, const GridColumnSource& grid, bool bonus) {
@@ -155,29 +245,30 @@ void Payroll::readVariableRows(int slot, int payForm, const GridColumnSource& gr
         pay.set(Payment::Bonus, 0);
         pay.set(Payment::OfficerBonus, 0);
     }
-    static const std::string kBonusName = toCp932("賞与");
-    static const std::string kOfficerName = toCp932("役員報酬");
     const int column = gridColumnOf(slot);
-    const auto& free = in_.settings.freeNames;
-    for (int row = 1; row <= grid.rowCount(); ++row) {
-        const std::string label = grid.rowLabel(row);
-        const auto amount = [&] { return TruncateAmount(parseDecimal(grid.cellText(row, column))); };
-        if (bonus && label == kBonusName) {
+    const GridPlan& plan = planFor(grid);
+    for (std::size_t r = 0; r < plan.rows.size(); ++r) {
+        const GridPlan::Row& row = plan.rows[r];
+        const auto amount = [&] {
+            return TruncateAmount(parseDecimal(grid.cellText(static_cast<int>(r) + 1, column)));
+        };
+        if (bonus && row.bonus) {
             pay.set(Payment::Bonus, amount());
             continue;
         }
-        if (bonus && label == kOfficerName) {
+        if (bonus && row.officer) {
             pay.set(Payment::OfficerBonus, amount());
             continue;
         }
-        if (!IsVariableRowOfPayForm(in_.layout, in_.settings, payForm, label))
+        if (!row.variable[static_cast<std::size_t>(payForm - 1)])
             continue;
         for (int k = 0; k < 3; ++k) {
-            if (label == free[3 + static_cast<std::size_t>(k)])
+            const auto i = static_cast<std::size_t>(k);
+            if (row.allowance[i])
                 pay.set(variableAllowance(k), amount());
-            if (label == free[9 + static_cast<std::size_t>(k)])
+            if (row.deduction[i])
                 ded.set(variableDeduction(k), amount());
-            if (label == free[12 + static_cast<std::size_t>(k)]) {
+            if (row.other[i]) {
                 pay.set(paymentOther(k), amount());
                 ded.set(deductionOther(k), amount());
             }
@@ -204,15 +295,10 @@ void Payroll::CollectSalaryColumn(int slot, const GridColumnSource* grid) {
     att.set(Attendance::ScheduledHours, info.get(BasicInfo::Real::ScheduledHours));
     if (grid) {
         const int column = gridColumnOf(slot);
-        for (int row = 1; row <= grid->rowCount(); ++row) {
-            const std::string label = grid->rowLabel(row);
-            for (Attendance a : kGridAttendance) {
-                if (label == in_.settings.attendanceNames[static_cast<std::size_t>(a)]) {
-                    att.set(a, parseDecimal(grid->cellText(row, column)));
-                    break;
-                }
-            }
-        }
+        const GridPlan& plan = planFor(*grid);
+        for (std::size_t r = 0; r < plan.rows.size(); ++r)
+            if (const std::optional<Attendance> a = plan.rows[r].attendance)
+                att.set(*a, parseDecimal(grid->cellText(static_cast<int>(r) + 1, column)));
         readVariableRows(slot, payFormOf(slot), *grid, false);
     }
     CalcSalary(slot);
@@ -361,16 +447,15 @@ bool Payroll::CalcBonus(int slot) {
     const BasicInfo info = p.basicInfo();
     Totals t;
 
-    static const std::string kBonusName = toCp932("賞与");
-    static const std::string kOfficerName = toCp932("役員報酬");
     std::int64_t officerAdded = 0;
-    if (PaymentItemInLayout(in_.layout, in_.settings, kBonusName, form)) {
+    const auto f = static_cast<std::size_t>(form - 1);
+    if (answers_->bonus[f]) {
         t.taxable += pay.get(Payment::Bonus);
         t.payment += pay.get(Payment::Bonus);
     } else {
         pay.set(Payment::Bonus, 0);
     }
-    if (PaymentItemInLayout(in_.layout, in_.settings, kOfficerName, form)) {
+    if (answers_->officer[f]) {
         officerAdded = pay.get(Payment::OfficerBonus);
         t.taxable += officerAdded;
         t.payment += officerAdded;
@@ -451,7 +536,7 @@ std::vector<int> Payroll::recalculateAll(const GridColumnSource* grid) {
 }
 
 std::int32_t Payroll::SalaryTax(std::int32_t amount, int column, int dependents) const {
-    if (!in_.tables.salaryTax || findTableFile(in_.tableDirs, kSalaryTaxTable.name).empty())
+    if (!in_.tables.salaryTax || !tableFileThere(kSalaryTaxTable))
         return 0;
     const Rounding r = rounding();
     return in_.tables.salaryTax->tax(amount, column, dependents,
@@ -460,49 +545,62 @@ std::int32_t Payroll::SalaryTax(std::int32_t amount, int column, int dependents)
 
 std::int32_t Payroll::BonusTaxFromTable(std::int32_t previous, std::int32_t amount, int dependents,
                                         int column) const {
-    if (!in_.tables.bonusTax || findTableFile(in_.tableDirs, kBonusTaxTable.name).empty())
+    if (!in_.tables.bonusTax || !tableFileThere(kBonusTaxTable))
         return 0;
     const Rounding r = rounding();
     return in_.tables.bonusTax->tax(previous, amount, column, dependents,
                                     [r](double v) { return r.RoundDeduction(v); });
 }
 
-bool Payroll::readStoredMonth(int month, PeriodBlock& block) const {
+bool Payroll::tableFileThere(const ReferenceTableFile& file) const {
+    auto [it, added] = answers_->tableFiles.try_emplace(file.name, false);
+    if (added)
+        it->second = !findTableFile(in_.tableDirs, file.name).empty();
+    return it->second;
+}
+
+const PeriodBlock* Payroll::storedMonth(int month) const {
+    const int key = std::max(month, 0);
+    auto [it, added] = answers_->months.try_emplace(key);
+    if (!added)
+        return it->second.get();
     std::filesystem::path file = in_.currentYearFile;
     int period = month;
     if (month < 1) {
         // December of the calendar year before the current file's year.
         auto era = parseYearlyFileName(in_.currentYearFile.filename().string());
         if (!era)
-            return false;
+            return nullptr;
         file = in_.currentYearFile.parent_path() / previousYearFileName(*era);
         period = 12;
     }
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
-        return false;
-    loadPeriod(file, std::min(period, 12), block);
-    return true;
+        return nullptr;
+    auto block = std::make_unique<PeriodBlock>();
+    loadPeriod(file, std::min(period, 12), *block);
+    it->second = std::move(block);
+    return it->second.get();
 }
 
 std::int32_t Payroll::PrevMonthAfterSocial(int month, std::string_view recordId) const {
-    PeriodBlock stored;
-    if (recordId.empty() || !readStoredMonth(month, stored))
+    const PeriodBlock* stored = recordId.empty() ? nullptr : storedMonth(month);
+    if (!stored)
         return 0;
     for (int s = 1; s <= kSlotCount; ++s)
-        if (stored.employee(s).get(Emp::Text::RecordId) == recordId)
-            return stored.deduction(s).get(Deduction::AfterSocialInsurance);
+        if (stored->employee(s).get(Emp::Text::RecordId) == recordId)
+            return stored->deduction(s).get(Deduction::AfterSocialInsurance);
     return 0;
 }
 
 double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {
     constexpr double kNone = -999;
-    PeriodBlock stored;
-    if (recordId.empty() || !readStoredMonth(month, stored))
+    const PeriodBlock* stored = recordId.empty() ? nullptr : storedMonth(month);
+    if (!stored)
         return kNone;
     for (int s = 1; s <= kSlotCount; ++s)
-        if (stored.employee(s).get(Emp::Text::RecordId) == recordId)
-            return stored.attendance(s).get(Attendance::PaidLeaveLeft);
+        if (stored->employee(s).get(Emp::Text::RecordId) == recordId)
+            return stored->attendance(s).get(Attendance::PaidLeaveLeft);
     return kNone;
 }
 

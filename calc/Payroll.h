@@ -8,6 +8,7 @@
 #include "YearlyDataFile.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,15 @@ struct PayrollInputs {
     std::filesystem::path currentYearFile;        // as stored on disk
 };
 
+// A Payroll answers for the layout, the item names, the grid's rows and the
+// stored months as they stand when it is made: the answers are kept for the
+// one recalculation it serves. Make a new one after any of them changed.
 class Payroll {
 public:
     explicit Payroll(PayrollInputs inputs);
+    ~Payroll();
+    Payroll(Payroll&&) noexcept;
+    Payroll& operator=(Payroll&&) = delete;
 
     // Reads the slot's grid column (or, with no grid, keeps the stored
     // entries) and computes the salary month.
@@ -80,9 +87,15 @@ private:
     bool paymentInLayout(Payment item, int payForm) const;
     bool deductionInLayout(Deduction item, int payForm) const;
     void readVariableRows(int slot, int payForm, const GridColumnSource& grid, bool bonus);
-    // Reads the stored block of a salary month, or of December of the year
-    // before; false when the file does not exist.
-    bool readStoredMonth(int month, PeriodBlock& block) const;
+    // The stored block of a salary month, or of December of the year before;
+    // null when the file does not exist. Read once per month asked.
+    const PeriodBlock* storedMonth(int month) const;
+    // Whether the table file is still where it was loaded from, asked once.
+    bool tableFileThere(const ReferenceTableFile& file) const;
+
+    struct Answers;
+    struct GridPlan;
+    const GridPlan& planFor(const GridColumnSource& grid) const;
 
     // Running totals of one calculation.
     struct Totals;
@@ -92,6 +105,7 @@ private:
     void freeDeductions(int form, const EmployeeRecord& emp, DeductionRecord& ded, Totals& t) const;
 
     PayrollInputs in_;
+    std::unique_ptr<Answers> answers_;
 };
 
 // Why a bonus's income tax is not computed automatically (UTF-8); the

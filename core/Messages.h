@@ -30,6 +30,9 @@ public:
     bool confirm(std::string_view text) {
         return show(MessageKind::Confirmation, text, MessageButtons::YesNo) == MessageAnswer::Yes;
     }
+    // The warning sound that some questions come with.
+    virtual void beep() {}
+
     // Yes/No/Cancel question.
     MessageAnswer confirmWithCancel(std::string_view text) {
         return show(MessageKind::Confirmation, text, MessageButtons::YesNoCancel);

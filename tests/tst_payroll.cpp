@@ -290,7 +290,9 @@ TEST_F(PayrollTest, PaidLeaveLeftOfThePreviousMonth) {
     FileHeader h;
     period.attendance(1).set(Attendance::PaidLeaveLeft, 4);
     savePeriod(previous, h, 12, period);
-    EXPECT_DOUBLE_EQ(p.PrevMonthLeaveLeft(0, "260401_090000"), 4);
+    // A calculation reads each stored month once; a new one sees the file.
+    EXPECT_DOUBLE_EQ(p.PrevMonthLeaveLeft(0, "260401_090000"), -999);
+    EXPECT_DOUBLE_EQ(payroll(4).PrevMonthLeaveLeft(0, "260401_090000"), 4);
 }
 
 TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {

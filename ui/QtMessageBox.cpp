@@ -56,3 +56,9 @@ MessageAnswer QtMessageBox::show(MessageKind kind, std::string_view text, Messag
 }
 
 } // namespace paydesk
+
+namespace paydesk {
+
+void QtMessageBox::beep() { QApplication::beep(); }
+
+} // namespace paydesk

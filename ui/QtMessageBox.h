@@ -12,6 +12,7 @@ class QtMessageBox : public MessageBox {
 public:
     MessageAnswer show(MessageKind kind, std::string_view text, MessageButtons buttons,
                        std::string_view caption = {}) override;
+    void beep() override;
 };
 
 } // namespace paydesk

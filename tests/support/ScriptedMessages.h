@@ -41,7 +41,10 @@ public:
         return t;
     }
 
+    void beep() override { ++beeps; }
+
     std::vector<Shown> shown;
+    int beeps = 0;
 
 private:
     std::deque<MessageAnswer> answers_;

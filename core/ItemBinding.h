@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ItemCatalogue.h"
+#include "Records.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Which record field holds a catalogue item's value for one employee slot:
+// the one place that the grid, the calculation, the detail entry, the
+// reports and the CSV export ask.
+namespace paydesk {
+
+class ItemBinding {
+public:
+    // The binding of a code of the group; none for a spacer or an unknown
+    // code. 賞与 and 役員報酬 bind in the payment group.
+    static std::optional<ItemBinding> of(ItemGroup group, std::string_view code);
+    static ItemBinding of(Attendance item) { return {ItemGroup::Attendance, static_cast<int>(item)}; }
+    static ItemBinding of(Payment item) { return {ItemGroup::Payment, static_cast<int>(item)}; }
+    static ItemBinding of(Deduction item) { return {ItemGroup::Deduction, static_cast<int>(item)}; }
+    // その他 k (0..2): an amount paid out and taken back in one.
+    static ItemBinding other(int k) { return {ItemGroup::Other, k}; }
+
+    ItemGroup group() const { return group_; }
+    int valueIndex() const { return index_; }
+    bool isAttendance() const { return group_ == ItemGroup::Attendance; }
+
+    // Days, hours or counts for attendance items, whole yen otherwise.
+    double read(const PeriodBlock& period, int slot) const;
+    // Writes a value read the same way; an amount must be whole yen within
+    // the 32-bit range (std::range_error otherwise). その他 goes to both the
+    // payment and the deduction record.
+    void write(PeriodBlock& period, int slot, double value) const;
+
+    // Only the computed payment and deduction items carry a manual flag.
+    bool hasManualFlag() const;
+    bool manual(const PeriodBlock& period, int slot) const;
+    void setManual(PeriodBlock& period, int slot, bool on) const;
+
+    bool operator==(const ItemBinding&) const = default;
+
+private:
+    ItemBinding(ItemGroup group, int index) : group_(group), index_(index) {}
+
+    ItemGroup group_;
+    int index_;
+};
+
+} // namespace paydesk
