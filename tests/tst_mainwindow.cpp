@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,24 @@ TEST_F(MainWindow, ClosingAsksAndStoresTheWindowState) {
     EXPECT_EQ(w.height, 600);
     EXPECT_EQ(w.membListWidth, WindowPlacement::kMembListDesignedWidth);
     EXPECT_EQ(w.membListHeight, WindowPlacement::kMembListDesignedHeight);
+}
+
+TEST_F(MainWindow, TheStoredPlacementComesBackExactlyStartAfterStart) {
+    for (const QPoint at : {QPoint(0, 0), QPoint(10, 20), QPoint(333, 111)}) {
+        writeSettings("[Window]\r\nState=wsNormal\r\nPos_X=" + std::to_string(at.x()) + "\r\nPos_Y=" +
+                      std::to_string(at.y()) + "\r\nWidth=820\r\nHeight=600\r\n");
+        for (int run = 1; run <= 2; ++run) {
+            forms.reset();
+            start(4);
+            QTest::qWait(300); // the window manager's settling and the correction after it
+            EXPECT_EQ(forms->fmMain->pos(), at) << "run " << run;
+            messages.answer(MessageAnswer::Yes);
+            ASSERT_TRUE(forms->fmMain->close());
+            const WindowPlacement w = ctx.settings.readWindow();
+            EXPECT_EQ(QPoint(w.posX, w.posY), at) << "run " << run;
+            EXPECT_EQ(QSize(w.width, w.height), QSize(820, 600)) << "run " << run;
+        }
+    }
 }
 
 TEST_F(MainWindow, AMaximisedWindowIsStoredAsMaximised) {

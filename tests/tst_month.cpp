@@ -10,6 +10,8 @@
 #include "TfmSelData.h"
 #include "ToolTray.h"
 #include <QPushButton>
+#include "support/ApplicationErrors.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -179,6 +182,64 @@ TEST_F(Month, ATypicalMarch) {
     EXPECT_TRUE(forms->fmMain->close());
     loadPeriod(ctx.currentYearFile, 3, stored);
     EXPECT_DOUBLE_EQ(stored.attendance(1).get(Attendance::AbsentDays), 1);
+}
+
+TEST_F(Month, AFailedSaveWhileClosingKeepsTheWindowAndTheMonth) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    choose(3, "21", "168:00");
+    start();
+    forms->fmMain->sbFileSaveClick(nullptr);
+    type("欠勤日数", 1, "1");
+    const std::size_t errorsBefore = applicationErrors().shown.size();
+    const auto saveFailed = [this] {
+        return std::count_if(messages.shown.begin(), messages.shown.end(), [](const auto& m) {
+            return m.kind == MessageKind::Error && m.text.rfind("保存できませんでした。\r", 0) == 0 &&
+                   m.text.find("令和8年給与･賞与.dat") != std::string::npos;
+        });
+    };
+    {
+        FileSizeLimit full(100000);
+        // Closing the window.
+        messages.answer(MessageAnswer::Yes);
+        EXPECT_FALSE(forms->fmMain->close());
+        EXPECT_TRUE(forms->fmMain->isVisible());
+        EXPECT_EQ(saveFailed(), 1);
+        // Going back to the period selection.
+        messages.answer(MessageAnswer::Yes);
+        forms->fmMain->imReturnClick();
+        EXPECT_TRUE(forms->fmMain->isVisible());
+        EXPECT_EQ(saveFailed(), 2);
+    }
+    EXPECT_EQ(applicationErrors().shown.size(), errorsBefore) << "caught where the close starts";
+    EXPECT_DOUBLE_EQ(ctx.period.attendance(1).get(Attendance::AbsentDays), 1);
+    EXPECT_EQ(ctx.currentPeriod, 3);
+    PeriodBlock stored;
+    loadPeriod(ctx.currentYearFile, 3, stored);
+    EXPECT_DOUBLE_EQ(stored.attendance(1).get(Attendance::AbsentDays), 0);
+
+    // With room again, a close saves, then asks to end the program rather
+    // than showing the period selection the failed attempt had asked for.
+    messages.answer(MessageAnswer::Yes);
+    messages.answer(MessageAnswer::No);
+    EXPECT_FALSE(forms->fmMain->close());
+    EXPECT_EQ(messages.texts().back(), "プログラムを終了しますか？");
+    loadPeriod(ctx.currentYearFile, 3, stored);
+    EXPECT_DOUBLE_EQ(stored.attendance(1).get(Attendance::AbsentDays), 1);
+}
+
+TEST_F(Month, ADamagedFileInTheChangeCheckKeepsTheWindowOpen) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    choose(3, "21", "168:00");
+    start();
+    std::filesystem::resize_file(ctx.currentYearFile, 1000);
+    EXPECT_FALSE(forms->fmMain->close());
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().kind, MessageKind::Error);
+    EXPECT_EQ(messages.shown.back().text.rfind("データファイルを読み込めませんでした。\r", 0), 0U);
+    EXPECT_TRUE(forms->fmMain->isVisible());
+    EXPECT_EQ(fromCp932(ctx.period.employee(1).get(Emp::Text::Name)), "山田太郎");
 }
 
 TEST_F(Month, TimeStyleZeroShowsDecimalHours) {
