@@ -1,5 +1,7 @@
 #include "PeriodSetup.h"
 
+#include "FileIo.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -15,9 +17,14 @@ void emptyRemarks(PeriodBlock& block) {
 
 std::vector<YearlyFileEntry> listYearlyFiles(const std::filesystem::path& dataFolder) {
     std::vector<YearlyFileEntry> files;
+    // A folder that cannot be read is reported, not shown as empty: an
+    // empty list would look like lost data.
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dataFolder, ec)) {
-        if (!entry.is_regular_file(ec))
+    std::filesystem::directory_iterator it(dataFolder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError))
             continue;
         const std::string name = entry.path().filename().string();
         auto era = parseYearlyFileName(name);
@@ -27,6 +34,8 @@ std::vector<YearlyFileEntry> listYearlyFiles(const std::filesystem::path& dataFo
         files.push_back({name.substr(0, nen + std::string("年").size()), entry.path(), *era,
                          *gregorianYear(era->eraName, era->year)});
     }
+    if (ec)
+        throw IoError(dataFolder, "", ec.value());
     // The same calendar year under two eras (平成31 and 令和1) keeps the
     // older era first.
     std::sort(files.begin(), files.end(), [](const YearlyFileEntry& a, const YearlyFileEntry& b) {

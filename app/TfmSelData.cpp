@@ -1,5 +1,7 @@
 #include "TfmSelData.h"
 
+#include "FileIo.h"
+
 #include "AppContext.h"
 #include "Codec.h"
 #include "InputHelpers.h"
@@ -136,7 +138,12 @@ void TfmSelData::FormShow(bool refillYears) {
 
     if (refillYears) {
         cbTaisyoNen_->clear();
-        years_ = listYearlyFiles(ctx_.dataFolder);
+        try {
+            years_ = listYearlyFiles(ctx_.dataFolder);
+        } catch (const std::exception& e) {
+            years_.clear();
+            messages_.error(fileErrorText("年度データの一覧を読み込めませんでした。", e));
+        }
         for (const YearlyFileEntry& y : years_)
             cbTaisyoNen_->addItem(fromUtf8(y.label));
     }

@@ -37,8 +37,11 @@ void saveTemplate(const std::filesystem::path& dataFolder, EmployeeBytes employe
 }
 
 void removeTemplate(const std::filesystem::path& dataFolder) {
+    const std::filesystem::path file = dataFolder / kTemplateFileName;
     std::error_code ec;
-    std::filesystem::remove(dataFolder / kTemplateFileName, ec);
+    // Gone already is what was asked for; anything else is reported.
+    if (!std::filesystem::remove(file, ec) && ec)
+        throw IoError(file, "", ec.value());
 }
 
 std::optional<EditorFailure> checkEmployee(const EmployeeBytes& employee, const PeriodBlock& period, int slot,

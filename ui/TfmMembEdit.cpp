@@ -1,5 +1,7 @@
 #include "TfmMembEdit.h"
 
+#include "FileIo.h"
+
 #include "Codec.h"
 #include "FieldRules.h"
 #include "InputHelpers.h"
@@ -483,14 +485,24 @@ void TfmMembEdit::sbNewBaseClick() {
     switch (messages_.confirmWithCancel("現在の入力内容を新規作成時の基本に設定します。\r"
                                         "( ｢いいえ｣を選択すると基本設定を解除します)")) {
     case MessageAnswer::Yes:
-        saveTemplate(ctx_.dataFolder, fromFields());
+        try {
+            saveTemplate(ctx_.dataFolder, fromFields());
+        } catch (const std::exception& e) {
+            messages_.error(fileErrorText("新規作成時の基本を保存できませんでした。", e));
+            break;
+        }
         if (fmNotice_)
             fmNotice_->showMessage(this, QStringLiteral("新規作成時の基本にしました。"));
         break;
     case MessageAnswer::No:
         if (!messages_.confirm("新規作成時の基本設定を解除します。"))
             break;
-        removeTemplate(ctx_.dataFolder);
+        try {
+            removeTemplate(ctx_.dataFolder);
+        } catch (const std::exception& e) {
+            messages_.error(fileErrorText("新規作成時の基本を解除できませんでした。", e));
+            break;
+        }
         if (slot_ < 1)
             load(newEmployeeTemplate(ctx_.dataFolder));
         if (fmNotice_)
