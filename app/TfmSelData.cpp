@@ -235,7 +235,6 @@ void TfmSelData::bbOkClick() {
     for (NumericFieldRules* rule : rules_)
         if (static_cast<QLineEdit*>(rule->parent())->hasFocus())
             rule->normalise();
-    ctx_.currentPeriod = p;
     const int days = static_cast<int>(parseDecimal(toSjis(edNissu_->text())));
     const double hours = parseTime(toSjis(edJikan_->text()));
     if (p <= 12) {
@@ -248,8 +247,15 @@ void TfmSelData::bbOkClick() {
         ctx_.header.setBonusDate(p - 12, static_cast<std::int32_t>(parseDecimal(toSjis(edSikyuM_->text()))),
                                  static_cast<std::int32_t>(parseDecimal(toSjis(edSikyuD_->text()))));
     }
+    PreparedPeriod prepared;
+    try {
+        prepared = ctx_.preparePeriod(p);
+    } catch (const std::exception& e) {
+        // The open period stays as it was; the operator may choose again.
+        messages_.error(fileErrorText(kReadFailed, e));
+        return;
+    }
     ctx_.settingsNeeded = false;
-    const PreparedPeriod prepared = preparePeriod(ctx_.currentYearFile, ctx_.header, p, ctx_.period);
     if (prepared.needsReference && fmRefData_ && fmRefData_->choose(prepared.laterData) != QDialog::Accepted)
         ctx_.settingsNeeded = true;
     if (prepared.needsReference && !fmRefData_)

@@ -129,6 +129,23 @@ TEST_F(Session, OpeningAMissingPeriodFileChangesNothing) {
     EXPECT_FALSE(periodDataDiffers(session.period, open));
 }
 
+TEST_F(Session, PreparingAPeriodFromADamagedFileKeepsTheOpenOne) {
+    session.period.attendance(1).set(Attendance::AbsentDays, 1);
+    const PeriodBlock open = session.period;
+    // The header is whole, March's block is not.
+    std::filesystem::resize_file(session.currentYearFile, periodOffset(3) + 1000);
+    EXPECT_THROW(session.preparePeriod(4), IoError);
+    EXPECT_EQ(session.currentPeriod, 3);
+    EXPECT_FALSE(periodDataDiffers(session.period, open));
+}
+
+TEST_F(Session, PreparingANewMonthCarriesTheRosterOver) {
+    const PreparedPeriod prepared = session.preparePeriod(4);
+    EXPECT_FALSE(prepared.wasSaved);
+    EXPECT_EQ(session.currentPeriod, 4);
+    EXPECT_EQ(fromCp932(session.period.employee(1).get(Emp::Text::Name)), "山田太郎");
+}
+
 TEST(FileErrorText, NamesTheOperationTheFileAndTheReasonInJapanese) {
     const IoError e("/data/令和8年給与･賞与.dat", "", ENOSPC);
     EXPECT_EQ(fileErrorText("保存できませんでした。", e),

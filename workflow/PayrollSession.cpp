@@ -3,6 +3,8 @@
 #include "FileIo.h"
 #include "Messages.h"
 
+#include <memory>
+
 namespace paydesk {
 
 void PayrollSession::attachGrid(const GridColumnSource* grid, std::function<void()> commitEditing) {
@@ -21,6 +23,14 @@ void PayrollSession::openStored(const std::filesystem::path& yearFile, int perio
     header = storedHeader;
     period = block;
     loadLayout(profile);
+}
+
+PreparedPeriod PayrollSession::preparePeriod(int periodNumber) {
+    auto block = std::make_unique<PeriodBlock>();
+    const PreparedPeriod prepared = paydesk::preparePeriod(currentYearFile, header, periodNumber, *block);
+    period = *block;
+    currentPeriod = periodNumber;
+    return prepared;
 }
 
 void PayrollSession::loadLayout(const ProfileFile& profile) {

@@ -3,6 +3,7 @@
 #include "EraCalendar.h"
 #include "Payroll.h"
 #include "PayslipLayout.h"
+#include "PeriodSetup.h"
 #include "Platform.h"
 #include "Records.h"
 #include "ReferenceTables.h"
@@ -55,6 +56,10 @@ public:
     // Opens a stored period of a yearly file as it was saved (the file's
     // header and the block), with the layout of its kind from the profile.
     void openStored(const std::filesystem::path& yearFile, int periodNumber, const ProfileFile& profile);
+    // Makes period p of the current yearly file the open one: as stored,
+    // carried over from earlier data, or empty. Only a complete read
+    // replaces the open period and its number; a failure throws.
+    PreparedPeriod preparePeriod(int periodNumber);
     // Loads the layout of the open period's kind.
     void loadLayout(const ProfileFile& profile);
 
