@@ -13,7 +13,14 @@ class RecordingCanvas : public PageCanvas {
 public:
     const std::vector<Primitive>& primitives() const { return primitives_; }
     std::vector<Primitive> ofKind(Primitive::Kind kind) const;
-    void clear() { primitives_.clear(); }
+    // The layout offset primitive i was drawn with, mm.
+    double layoutOffsetX(std::size_t i) const { return offsetsX_.at(i); }
+    double layoutOffsetY(std::size_t i) const { return offsetsY_.at(i); }
+    void clear() {
+        primitives_.clear();
+        offsetsX_.clear();
+        offsetsY_.clear();
+    }
 
     // One line per string, line, outline and fill (glyphs left out), in
     // drawing order, positions in mm after the layout offset, texts in UTF-8:
