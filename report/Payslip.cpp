@@ -602,6 +602,21 @@ void renderPayslip(PageCanvas& canvas, const PayslipInputs& in, int slot) {
     gb1172Data(canvas, slip, plain);
 }
 
+void renderBlankForm(PageCanvas& canvas, bool gb1172) {
+    DrawingState& st = canvas.state();
+    for (double y : {0.0, kSecondPayslip}) {
+        st.layoutOffsetX = 0;
+        st.layoutOffsetY = y;
+        if (gb1172) {
+            gb1172Frame(canvas, true);
+            gb1172Captions(canvas, true);
+        } else {
+            gb1150Frame(canvas, false);
+        }
+    }
+    st.layoutOffsetY = 0;
+}
+
 void renderPayslipSheet(PageCanvas& canvas, const PayslipInputs& in, int first, int second) {
     DrawingState& st = canvas.state();
     const double baseX = isB5(in.options.formType) ? kB5ShiftX : 0.0;

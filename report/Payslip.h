@@ -87,6 +87,11 @@ YearToDate yearToDate(const PayslipInputs& in, int slot);
 // One payslip at the canvas's current layout offset.
 void renderPayslip(PageCanvas& canvas, const PayslipInputs& in, int slot);
 
+// The printed form alone, both halves of an A4 sheet, for a picture of the
+// pre-printed continuous form: the frame and captions of the plain-paper
+// types without any data.
+void renderBlankForm(PageCanvas& canvas, bool gb1172);
+
 // One sheet: the first employee and, if not 0, the second 148.5 mm lower,
 // with the form type's shift.
 void renderPayslipSheet(PageCanvas& canvas, const PayslipInputs& in, int first, int second);
