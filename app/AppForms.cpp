@@ -65,6 +65,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     fmSelData->setReferenceForm(fmRefData);
     fmConfig->setPasswordForm(fmSetPass);
     fmMembEdit->setForms(fmKenhoHyo, fmNotice);
+    fmInji->setPreviewAction([this](TfmInji& job) { return fmPreView->preview(job); });
     fmMembList->setEditor([this](int slot) {
         fmMembEdit->setSlot(slot);
         return fmMembEdit->exec() == QDialog::Accepted;
