@@ -28,7 +28,10 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     : fmMain(std::make_unique<TfmMain>(ctx, messages)),
       fmSelData(new TfmSelData(ctx, messages, fmMain.get())),
       fmMembList(new TfmMembList(ctx.period, ctx.settings, messages, fmMain.get())),
-      fmInji(new TfmInji(fmMain.get())),
+      fmInji(new TfmInji(PrintSource{ctx.period, ctx.header, ctx.record, ctx.layout, ctx.settings,
+                                     ctx.currentPeriod, ctx.currentYearFile, ctx.today,
+                                     [this] { return fmMembList->selectedSlots(); }},
+                         messages, fmMain.get())),
       fmConfig(new TfmConfig(ctx, messages, fmMain.get())),
       fmPreView(new TfmPreView(fmMain.get())),
       fmPrnFormK(new TfmPrnFormK(ctx.layout, ctx.settings, ctx.record, messages, fmMain.get())),
@@ -57,6 +60,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     fmSelData->setReferenceForm(fmRefData);
     fmConfig->setPasswordForm(fmSetPass);
     fmMembEdit->setForms(fmKenhoHyo, fmNotice);
+    fmInji->setPreviewAction([this](TfmInji& job) { return fmPreView->preview(job); });
     fmMembList->setEditor([this](int slot) {
         fmMembEdit->setSlot(slot);
         return fmMembEdit->exec() == QDialog::Accepted;

@@ -9,6 +9,7 @@
 #include "QtText.h"
 #include "TfmConfig.h"
 #include "TfmInpPass.h"
+#include "TfmInji.h"
 #include "TfmMembList.h"
 #include "TfmNotice.h"
 #include "TfmDataEdit.h"
@@ -56,6 +57,7 @@ TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
     connect(t->sbConfig, &QPushButton::clicked, this, &TfmMain::sbConfigClick);
     connect(t->sbPrnFormK, &QPushButton::clicked, this, [this] { editLayout(false); });
     connect(t->sbPrnFormS, &QPushButton::clicked, this, [this] { editLayout(true); });
+    connect(t->printButtons[0], &QPushButton::clicked, this, &TfmMain::sbMeisaihyoClick);
     connect(StrGrid_, &PayrollGrid::employeeHeaderClicked, this, [this](int slot) {
         pnToolTray_->closeMenus();
         openDetailEntry(slot);
@@ -211,6 +213,18 @@ void TfmMain::editLayout(bool bonus) {
     if (form->exec() == QDialog::Accepted)
         fillGrid();
     StrGrid_->selectModelCell(1, 1);
+}
+
+void TfmMain::sbMeisaihyoClick() {
+    pnToolTray_->closeMenus();
+    StrGrid_->commitEditing();
+    forms_->fmMembList->setMode(1);
+    if (forms_->fmMembList->exec() != QDialog::Accepted)
+        return;
+    recalculateAll();
+    forms_->fmInji->setWindowTitle(ctx_.currentPeriod > 12 ? QStringLiteral("賞与明細書") : QStringLiteral("給与明細書"));
+    forms_->fmInji->setTag(299);
+    forms_->fmInji->exec();
 }
 
 void TfmMain::recalculateAll() { ctx_.recalculateAll(messages_); }

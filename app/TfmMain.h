@@ -52,6 +52,8 @@ public:
     void imReturnClick();
     void sbConfigClick();
     void editLayout(bool bonus);
+    // 給与/賞与明細書: choose the employees, recalculate, then the print dialog.
+    void sbMeisaihyoClick();
 
     // A second start asked this instance to come forward.
     void restoreAndRaise();

@@ -8,7 +8,7 @@ PAYDESK_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg-dev libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth
+  xvfb xauth poppler-utils
 )
 
 paydesk_install_packages() {

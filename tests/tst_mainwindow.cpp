@@ -5,6 +5,8 @@
 #include "PeriodText.h"
 #include "QtText.h"
 #include "TfmMain.h"
+#include "TfmInji.h"
+#include "TfmMembList.h"
 #include "TfmSelData.h"
 #include "YearlyDataFile.h"
 #include "support/ModalDriver.h"
@@ -15,6 +17,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -287,4 +290,48 @@ TEST(PeriodText, ShortVersionTakesTheFirstThirdAndFifthCharacters) {
     EXPECT_EQ(shortVersionText("3.0.1.0"), "3.01");
     EXPECT_EQ(shortVersionText("3.1.2.7"), "3.12");
     EXPECT_EQ(shortVersionText("3"), "3.");
+}
+
+TEST_F(MainWindow, ThePayslipButtonChoosesRecalculatesThenOpensThePrintDialog) {
+    start(3);
+    EmployeeRecord e = ctx.period.employee(1);
+    e.set(EmployeeRecord::Text::RecordId, "260105_090000");
+    e.set(EmployeeRecord::Text::Name, toCp932("山田　太郎"));
+    e.set(EmployeeRecord::Byte::Status, 1);
+    e.set(EmployeeRecord::Byte::PayForm, 1);
+    e.set(EmployeeRecord::Int::BasicPay, 250000);
+    // The grid takes the new employee when the employee list closes.
+    rejectNextModal();
+    forms->fmMain->imSyainEditClick();
+    ctx.period.payment(1).set(Payment::BasicPay, 0);
+
+    int membListMode = -1;
+    std::int32_t basicPayAtDialog = -1;
+    QString caption;
+    int tag = 0, sheets = 0;
+    onModal(QStringLiteral("TfmMembList"), [&](QDialog* d) {
+        auto* list = static_cast<TfmMembList*>(d);
+        membListMode = list->mode();
+        // Nothing is recalculated while the employees are being chosen.
+        EXPECT_EQ(ctx.period.payment(1).get(Payment::BasicPay), 0);
+        list->ListBox()->selectAll();
+        onModal(QStringLiteral("TfmInji"), [&](QDialog* dialog) {
+            auto* inji = static_cast<TfmInji*>(dialog);
+            basicPayAtDialog = ctx.period.payment(1).get(Payment::BasicPay);
+            caption = inji->windowTitle();
+            tag = inji->tag();
+            sheets = inji->sheets();
+            inji->reject();
+        });
+        list->bbOkClick();
+    });
+    auto* button = forms->fmMain->findChild<QPushButton*>(QStringLiteral("sbMeisaihyo"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(membListMode, 1);
+    EXPECT_EQ(basicPayAtDialog, 250000);
+    EXPECT_EQ(caption, QStringLiteral("給与明細書の印刷"));
+    EXPECT_EQ(tag, 299);
+    EXPECT_EQ(sheets, 1);
 }

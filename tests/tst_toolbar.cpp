@@ -65,8 +65,11 @@ TEST(Toolbar, PanelsFollowTheirButtons) {
     EXPECT_FALSE(tray.pnSetup->isVisible()) << "another picture button closes the menus";
     QTest::mouseRelease(tray.imFileSave, Qt::LeftButton);
 
-    for (QPushButton* b : tray.printButtons)
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    // Payslips print; the other reports are not there yet.
+    EXPECT_TRUE(tray.printButtons[0]->isEnabled());
+    EXPECT_EQ(tray.printButtons[0]->objectName(), QStringLiteral("sbMeisaihyo"));
+    for (std::size_t i = 1; i < tray.printButtons.size(); ++i)
+        EXPECT_FALSE(tray.printButtons[i]->isEnabled()) << tray.printButtons[i]->objectName().toStdString();
     EXPECT_EQ(tray.height(), 47);
     EXPECT_EQ(tray.imVersion->x(), 900 - 89 - 31);
 }

@@ -1,0 +1,83 @@
+#include "Codec.h"
+#include "InputHelpers.h"
+#include "Payslip.h"
+#include "PrintJob.h"
+#include "QtPageCanvas.h"
+#include "support/PayslipFixture.h"
+#include "support/TempDir.h"
+
+#include <QPrinter>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace paydesk;
+using paydesk::test::PayslipFixture;
+using paydesk::test::TempDir;
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            out.append(buf, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Blanks, full-width ones too, come out of pdftotext as it likes.
+std::string withoutBlanks(std::string s) {
+    const std::string wide = "\u3000";
+    for (std::size_t at; (at = s.find(wide)) != std::string::npos;)
+        s.erase(at, wide.size());
+    std::string out;
+    for (char ch : s)
+        if (ch != ' ')
+            out += ch;
+    return out;
+}
+
+// The text of a PDF without the blanks pdftotext puts between glyphs that
+// were drawn one by one.
+std::string pdfText(const std::string& path) {
+    return withoutBlanks(run("pdftotext -enc UTF-8 '" + path + "' -"));
+}
+
+int pdfPages(const std::string& path) {
+    const std::string info = run("pdfinfo '" + path + "'");
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+
+} // namespace
+
+TEST(PrintPdf, ThreePayslipsOnTwoSheets) {
+    TempDir dir;
+    const char* keep = std::getenv("PAYDESK_KEEP_PDF");
+    const std::string path = keep ? std::string(keep) : (dir.path() / "payslips.pdf").string();
+    PayslipFixture f;
+    const report::PayslipInputs in = f.inputs(3);
+    const auto sheets = report::payslipSheets(3, {1, 2, 3});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    ASSERT_TRUE(printSheets(printer, "Paydesk3", static_cast<int>(sheets.size()), {},
+                            [&](report::PageCanvas& canvas, int sheet) {
+                                const auto [first, second] = sheets[static_cast<std::size_t>(sheet - 1)];
+                                report::renderPayslipSheet(canvas, in, first, second);
+                            }));
+    EXPECT_EQ(pdfPages(path), 2);
+    const std::string text = pdfText(path);
+    for (int slot = 1; slot <= 3; ++slot) {
+        EXPECT_NE(text.find(withoutBlanks(fromCp932(f.period.employee(slot).get(EmployeeRecord::Text::Name)))),
+                  std::string::npos)
+            << slot;
+        EXPECT_NE(text.find(withoutBlanks(formatAmount(10, PayslipFixture::net(slot)))), std::string::npos) << slot;
+    }
+    EXPECT_NE(text.find("株式会社みどり商会"), std::string::npos);
+}
