@@ -2,7 +2,6 @@
 
 #include "Codec.h"
 #include "Messages.h"
-#include "Platform.h"
 #include "Records.h"
 #include "SettingsStore.h"
 #include "YearlyDataFile.h"
@@ -178,7 +177,12 @@ void carryOut(const CopyPlan& plan) {
     }
 }
 
-fs::path previousSettingsFolder() { return dataHome() / "Tesmar" / "Paydesk2" / ""; }
+fs::path previousSettingsFolder(const fs::path& settingsFolder) {
+    fs::path folder = settingsFolder;
+    if (folder.filename().empty())
+        folder = folder.parent_path();
+    return folder.parent_path() / "Paydesk2" / "";
+}
 
 bool backupTo(const SettingsStore& store, const fs::path& to, MessageBox& messages) {
     try {

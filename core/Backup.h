@@ -105,8 +105,9 @@ MigrationPlan planMigration(const SettingsStore& store, const std::filesystem::p
 // Missing target folders are created (0700).
 void carryOut(const CopyPlan& plan);
 
-// The previous version's settings folder: <data home>/Tesmar/Paydesk2/.
-std::filesystem::path previousSettingsFolder();
+// The previous version's settings folder beside this one's:
+// <data home>/Tesmar/Paydesk2/.
+std::filesystem::path previousSettingsFolder(const std::filesystem::path& settingsFolder);
 
 // The menu commands' whole work, reporting through the message box.
 // Backup to a folder the operator chose: true when done (BackupPath is then

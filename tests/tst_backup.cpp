@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Codec.h"
 #include "FileIo.h"
+#include "Platform.h"
 #include "SettingsStore.h"
 #include "YearlyDataFile.h"
 #include "support/FileSizeLimit.h"
@@ -50,6 +51,32 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
+// Compares file contents without printing megabytes when they differ.
+::testing::AssertionResult sameBytes(const std::string& a, const std::string& b) {
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at byte "
+                                         << i;
+}
+
+::testing::AssertionResult sameFiles(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+    for (const auto& [name, bytes] : a) {
+        auto other = b.find(name);
+        if (other == b.end())
+            return ::testing::AssertionFailure() << name << " only in the first";
+        if (auto same = sameBytes(bytes, other->second); !same)
+            return ::testing::AssertionFailure() << name << ": " << same.message();
+    }
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name))
+            return ::testing::AssertionFailure() << name << " only in the second";
+    return ::testing::AssertionSuccess();
+}
+
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\r')); }
 
 class BackupTest : public ::testing::Test {
@@ -74,7 +101,7 @@ TEST(PreviousLayout, ConvertKeepsFiftySlotsOfEveryPeriodAndZeroesTheRest) {
     const std::string previous = patterned(894128, 5);
     const std::string current = convertPreviousLayout(previous);
     ASSERT_EQ(current.size(), 1426928u);
-    EXPECT_EQ(current.substr(0, 128), previous.substr(0, 128));
+    EXPECT_TRUE(sameBytes(current.substr(0, 128), previous.substr(0, 128)));
     // Each record array: its size per slot and where it starts in the old
     // and the new block.
     struct Array {
@@ -84,12 +111,10 @@ TEST(PreviousLayout, ConvertKeepsFiftySlotsOfEveryPeriodAndZeroesTheRest) {
     for (int p = 0; p < 15; ++p) {
         const std::size_t from = 128 + p * 59600u, to = 128 + p * 95120u;
         SCOPED_TRACE(p + 1);
-        EXPECT_EQ(current.substr(to, 400), previous.substr(from, 400)) << "basic info";
+        EXPECT_TRUE(sameBytes(current.substr(to, 400), previous.substr(from, 400))) << "basic info";
         for (const Array& a : arrays) {
-            EXPECT_EQ(current.substr(to + a.currentStart, 50 * a.recordSize),
-                      previous.substr(from + a.previousStart, 50 * a.recordSize));
-            EXPECT_EQ(current.substr(to + a.currentStart + 50 * a.recordSize, 30 * a.recordSize),
-                      std::string(30 * a.recordSize, '\0'));
+            EXPECT_TRUE(sameBytes(current.substr(to + a.currentStart, 50 * a.recordSize), previous.substr(from + a.previousStart, 50 * a.recordSize)));
+            EXPECT_TRUE(sameBytes(current.substr(to + a.currentStart + 50 * a.recordSize, 30 * a.recordSize), std::string(30 * a.recordSize, '\0')));
         }
     }
     EXPECT_THROW(convertPreviousLayout(previous.substr(1)), std::invalid_argument);
@@ -128,7 +153,7 @@ TEST_F(BackupTest, BackupOverwritesOlderBackupsAndRemembersTheFolder) {
     const auto data = snapshot(store.dataFolder());
     const auto copied = snapshot(backup);
     for (const auto& [name, bytes] : data)
-        EXPECT_EQ(copied.at(name), bytes) << name;
+        EXPECT_TRUE(sameBytes(copied.at(name), bytes)) << name;
     EXPECT_EQ(copied.at("Paydesk.ini"), "[Option]\nCorpName=current\n");
     EXPECT_EQ(fromCp932(store.backupPath()), backup.string());
 }
@@ -151,7 +176,7 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesTheEarlierBackupIntact) {
         EXPECT_FALSE(backupTo(store, backup, messages));
     }
     EXPECT_EQ(firstLine(messages.texts().back()), kBackupFailed);
-    EXPECT_EQ(snapshot(backup), earlier) << "no file of the earlier backup is damaged, no half file is left";
+    EXPECT_TRUE(sameFiles(snapshot(backup), earlier)) << "no file of the earlier backup is damaged, no half file is left";
 }
 
 TEST_F(BackupTest, RestoreConvertsPreviousFilesAndCopiesTheTemplate) {
@@ -163,9 +188,9 @@ TEST_F(BackupTest, RestoreConvertsPreviousFilesAndCopiesTheTemplate) {
     ASSERT_TRUE(restoreFrom(store, backup, messages));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kRestoreDone)});
     EXPECT_EQ(fs::file_size(store.dataFolder() / kOldYear), 1426928u);
-    EXPECT_EQ(bytesOf(store.dataFolder() / kOldYear), convertPreviousLayout(previous));
-    EXPECT_EQ(bytesOf(store.dataFolder() / kYear), patterned(kYearlyFileSize, 6));
-    EXPECT_EQ(bytesOf(store.dataFolder() / kTemplate), patterned(kTemplateFileSize, 7));
+    EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kOldYear), convertPreviousLayout(previous)));
+    EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kYear), patterned(kYearlyFileSize, 6)));
+    EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kTemplate), patterned(kTemplateFileSize, 7)));
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=restored\n");
 }
 
@@ -198,7 +223,7 @@ TEST_F(BackupTest, ARestoreThatFailsAnyCheckChangesNothing) {
         ASSERT_EQ(shown.shown.size(), 1u);
         EXPECT_EQ(shown.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(firstLine(shown.shown[0].text), kRestoreFailed);
-        EXPECT_EQ(snapshot(store.dataFolder()), dataBefore);
+        EXPECT_TRUE(sameFiles(snapshot(store.dataFolder()), dataBefore));
         EXPECT_EQ(bytesOf(store.file()), settingsBefore);
     }
 }
@@ -212,7 +237,7 @@ TEST_F(BackupTest, AnInterruptedRestoreLeavesNoHalfFile) {
         EXPECT_FALSE(restoreFrom(store, backup, messages));
     }
     EXPECT_EQ(firstLine(messages.texts().back()), kRestoreFailed);
-    EXPECT_EQ(snapshot(store.dataFolder()), before);
+    EXPECT_TRUE(sameFiles(snapshot(store.dataFolder()), before));
 }
 
 TEST_F(BackupTest, RoundTripRestoresEveryFileByteForByte) {
@@ -234,30 +259,31 @@ TEST_F(BackupTest, RoundTripRestoresEveryFileByteForByte) {
     ASSERT_TRUE(restoreFrom(store, backup, messages));
     auto restored = snapshot(store.dataFolder());
     restored["Paydesk.ini"] = bytesOf(store.file());
-    EXPECT_EQ(restored, backedUp);
+    EXPECT_TRUE(sameFiles(restored, backedUp));
 }
 
 TEST_F(BackupTest, FirstStartWithoutAPreviousVersionSaysNothing) {
-    migratePreviousVersion(store, previousSettingsFolder(), messages);
+    migratePreviousVersion(store, previousSettingsFolder(store.folder()), messages);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=current\n");
 }
 
 TEST_F(BackupTest, FirstStartTakesOverThePreviousVersion) {
-    const fs::path previous = previousSettingsFolder();
+    const fs::path previous = previousSettingsFolder(store.folder());
     EXPECT_EQ(previous, dir.path() / "Tesmar/Paydesk2/");
+    EXPECT_EQ(previousSettingsFolder(settingsFolder()), previous) << "beside the settings folder in use";
     const std::string old = patterned(kPreviousYearlyFileSize, 8);
     writeBytes(previous / "Data" / kOldYear, old);
     writeBytes(previous / "Data" / kTemplate, patterned(kTemplateFileSize, 2));
     writeBytes(previous / "Paydesk.ini", "[Option]\nCorpName=previous\n");
     migratePreviousVersion(store, previous, messages);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kMigrated)});
-    EXPECT_EQ(bytesOf(store.dataFolder() / kOldYear), convertPreviousLayout(old));
+    EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kOldYear), convertPreviousLayout(old)));
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=previous\n");
 }
 
 TEST_F(BackupTest, APreviousVersionWithAForeignFileIsNotTakenOver) {
-    const fs::path previous = previousSettingsFolder();
+    const fs::path previous = previousSettingsFolder(store.folder());
     writeBytes(previous / "Data" / kOldYear, patterned(kPreviousYearlyFileSize, 8));
     writeBytes(previous / "Data" / "broken.dat", "short");
     writeBytes(previous / "Paydesk.ini", "[Option]\nCorpName=previous\n");

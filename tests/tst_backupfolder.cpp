@@ -239,7 +239,7 @@ TEST_F(BackupCommandTest, ABadFolderIsReportedAndChangesNothing) {
     EXPECT_EQ(err.str().substr(0, std::string(kRestoreFailed).size()), kRestoreFailed);
     EXPECT_EQ(err.str().find('\r'), std::string::npos);
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=current\n");
-    EXPECT_EQ(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat"), std::string(kYearlyFileSize, '\1'));
+    EXPECT_TRUE(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat") == std::string(kYearlyFileSize, '\1'));
     EXPECT_FALSE(fs::exists(lock));
 
     EXPECT_EQ(run({"backup", "--to", (backup / "令和8年給与･賞与.dat" / "x").string()}), 1);
