@@ -50,7 +50,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
                                                         [&ctx] { return ctx.currentPeriod; },
                                                         [&ctx] { return ctx.payroll(); }},
                                     messages, fmMain.get())),
-      fmFolder(new TfmFolder(fmMain.get())),
+      fmFolder(new TfmFolder(ctx.settings, messages, fmMain.get())),
       fmKenhoHyo(new TfmKenhoHyo(ctx.tables.healthGrades, fmMain.get())),
       fmInpPass(new TfmInpPass(ctx.settings, messages, fmMain.get())),
       fmSetPass(new TfmSetPass(ctx.settings, messages, fmMain.get())),
@@ -58,6 +58,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmRefData(new TfmRefData(ctx, messages, fmMain.get())),
       fmKenRitu(new TfmKenRitu(loadHealthRateList(ctx.tableDirs), messages, fmMain.get())) {
     fmSelData->setReferenceForm(fmRefData);
+    fmSelData->setFolderForm(fmFolder);
     fmConfig->setPasswordForm(fmSetPass);
     fmMembEdit->setForms(fmKenhoHyo, fmNotice);
     fmInji->setPreviewAction([this](TfmInji& job) { return fmPreView->preview(job); });

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "AppForms.h"
+#include "Backup.h"
 #include "Messages.h"
 #include "Payroll.h"
 #include "PayrollGrid.h"
@@ -87,8 +88,7 @@ void TfmMain::FormCreate() {
             terminated_ = true;
             return;
         }
-        // The first start of this version would take over the previous
-        // version's data here; that migration comes with backup and restore.
+        migratePreviousVersion(ctx_.settings, previousSettingsFolder(ctx_.settings.folder()), messages_);
     }
     createYearlyFile(ctx_.currentYearFile);
     setWindowTitle(fromUtf8(kApplicationTitle));

@@ -1,5 +1,6 @@
 #include "TfmSelData.h"
 
+#include "Backup.h"
 #include "FileIo.h"
 
 #include "AppContext.h"
@@ -9,6 +10,7 @@
 #include "PeriodText.h"
 #include "QtText.h"
 #include "FieldRules.h"
+#include "TfmFolder.h"
 #include "TfmRefData.h"
 
 #include <QApplication>
@@ -89,15 +91,14 @@ TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(ListBox_);
     layout->addLayout(right);
-    // Backup and restore of all data; they come with the backup work.
     auto* menu = new QMenuBar(this);
     QMenu* data = menu->addMenu(QStringLiteral("データ(&D)"));
     QAction* backup = data->addAction(QStringLiteral("バックアップ"));
     QAction* restore = data->addAction(QStringLiteral("リストア"));
     backup->setObjectName(QStringLiteral("mnDataBackup"));
     restore->setObjectName(QStringLiteral("mnDataRestore"));
-    backup->setEnabled(false);
-    restore->setEnabled(false);
+    connect(backup, &QAction::triggered, this, &TfmSelData::mnDataBackupClick);
+    connect(restore, &QAction::triggered, this, &TfmSelData::mnDataRestoreClick);
     layout->setMenuBar(menu);
     resize(520, 360);
 
@@ -283,6 +284,31 @@ bool TfmSelData::FormCloseQuery() {
     if (periodConfirmed_)
         return true;
     return messages_.confirm("処理をする給与対象月/賞与時期の選択を中止し、プログラムを終了して宜しいですか？");
+}
+
+void TfmSelData::mnDataBackupClick() {
+    if (!fmFolder_)
+        return;
+    fmFolder_->setWindowTitle(QStringLiteral("データファイルのバックアップ場所を指定"));
+    if (fmFolder_->exec() != QDialog::Accepted)
+        return;
+    backupTo(ctx_.settings, fmFolder_->chosenFolder(), messages_);
+}
+
+void TfmSelData::mnDataRestoreClick() {
+    if (!fmFolder_ || !messages_.confirm(kRestoreQuestion))
+        return;
+    fmFolder_->setWindowTitle(QStringLiteral("復元するデータファイルの場所を指定"));
+    if (fmFolder_->exec() != QDialog::Accepted)
+        return;
+    if (!restoreFrom(ctx_.settings, fmFolder_->chosenFolder(), messages_))
+        return;
+    // What is in memory is older than the restored files: nothing may be
+    // saved over them, and the program ends.
+    ctx_.skipSave = true;
+    QDialog::done(QDialog::Rejected);
+    if (QWidget* main = parentWidget())
+        main->close();
 }
 
 void TfmSelData::reject() {

@@ -15,6 +15,7 @@ namespace paydesk {
 
 struct AppContext;
 class MessageBox;
+class TfmFolder;
 class TfmRefData;
 class NumericFieldRules;
 
@@ -26,6 +27,7 @@ public:
     TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent = nullptr);
 
     void setReferenceForm(TfmRefData* form) { fmRefData_ = form; }
+    void setFolderForm(TfmFolder* form) { fmFolder_ = form; }
 
     // Set by the toolbar's return button; a confirmed selection clears it.
     bool returnRequested() const { return returnRequested_; }
@@ -39,6 +41,10 @@ public:
     void bbOkClick();
     void FormActivate();
     bool FormCloseQuery();
+    // The data menu: all data to a folder, or back from one. A completed
+    // restore ends the program without the save question.
+    void mnDataBackupClick();
+    void mnDataRestoreClick();
 
     // The fields, as the operator sees them (UTF-8).
     QListWidget* ListBox() const { return ListBox_; }
@@ -62,6 +68,7 @@ private:
     AppContext& ctx_;
     MessageBox& messages_;
     TfmRefData* fmRefData_ = nullptr;
+    TfmFolder* fmFolder_ = nullptr;
     QListWidget* ListBox_;
     QComboBox* cbTaisyoNen_;
     QLabel* lbNissu_;

@@ -8,16 +8,20 @@
 
 namespace paydesk {
 
-std::filesystem::path dataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        return xdg;
+std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = ::getpwuid(::getuid());
         home = pw ? pw->pw_dir : "/tmp";
     }
-    return std::filesystem::path(home) / ".local" / "share";
+    return home;
+}
+
+std::filesystem::path dataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    return homeFolder() / ".local" / "share";
 }
 
 std::filesystem::path settingsFolder() {

@@ -6,6 +6,9 @@
 // Where the program keeps and finds its files on this platform.
 namespace paydesk {
 
+// The user's home folder: $HOME, or the password database's entry.
+std::filesystem::path homeFolder();
+
 // $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
 std::filesystem::path dataHome();
 

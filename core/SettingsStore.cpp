@@ -201,7 +201,7 @@ void SettingsStore::setDefJikanD(double hours) const {
 
 // The counterpart of "the executable's drive" is the data home.
 std::string SettingsStore::backupPath() const {
-    return open().readString(kOption, "BackupPath", toCp932(dataHome().string()));
+    return open().readString(kOption, "BackupPath", toCp932(homeFolder().string()));
 }
 
 void SettingsStore::setBackupPath(std::string_view path) const {
