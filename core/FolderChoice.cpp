@@ -24,7 +24,7 @@ std::string lowerAscii(std::string_view text) {
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool isRemovableMount(std::string_view root) {
-    for (std::string_view place : {"/media/", "/run/media/", "/mnt/"})
+    for (std::string_view place : {"/media/", "/run/media/"})
         if (startsWith(root, place))
             return true;
     return false;

@@ -29,7 +29,7 @@ struct Drive {
 };
 
 // The places offered: the home folder, the file system root, then each
-// removable medium (under /media, /run/media or /mnt) and each network
+// removable medium (mounted under /media or /run/media) and each network
 // mount, in the order given. Other volumes are reached through the root.
 std::vector<Drive> chooseDrives(const std::filesystem::path& home, const std::vector<Volume>& volumes);
 

@@ -38,6 +38,7 @@ TEST(FolderChoice, DrivesAreHomeRootAndRemovableOrNetworkVolumes) {
     const std::vector<Volume> volumes = {
         {"/", "ext4", "", true},
         {"/boot", "ext4", "", true},
+        {"/mnt/data", "ext4", "data", true},
         {"/media/user/STICK", "vfat", "STICK", true},
         {"/run/media/user/CARD", "exfat", "", false},
         {"/srv/share", "cifs", "share", true},
