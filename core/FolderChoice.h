@@ -31,7 +31,8 @@ struct Drive {
 // The places offered: the home folder, the file system root, then each
 // removable medium (mounted under /media or /run/media) and each network
 // mount, in the order given. Other volumes are reached through the root.
-std::vector<Drive> chooseDrives(const std::filesystem::path& home, const std::vector<Volume>& volumes);
+std::vector<Drive> chooseDrives(const std::filesystem::path& home,
+                                const std::vector<Volume>& volumes);
 
 // The folders directly under a folder, sorted by name regardless of letter
 // case; hidden ones included, the kernel's own folders at the root left out.
@@ -56,7 +57,6 @@ public:
     explicit FolderChoice(std::filesystem::path startFolder, std::filesystem::path home);
 
     const std::filesystem::path& startFolder() const { return start_; }
-    void setStartFolder(std::filesystem::path folder) { start_ = std::move(folder); }
     // "指定フォルダ[...]がありません。" for the start folder.
     std::string missingStartText() const;
 
