@@ -165,7 +165,7 @@ FolderWalk walkToFolder(const std::vector<Drive>& drives, const fs::path& folder
 }
 
 FolderChoice::FolderChoice(fs::path startFolder, fs::path home)
-    : start_(startFolder.empty() ? plain(home) : plain(home / startFolder)) {}
+    : start_(startFolder.is_absolute() ? plain(startFolder) : plain(home)) {}
 
 std::string FolderChoice::missingStartText() const {
     return "指定フォルダ[" + start_.string() + "]がありません。";

@@ -53,7 +53,8 @@ FolderWalk walkToFolder(const std::vector<Drive>& drives, const std::filesystem:
 // The dialog's state: start folder, current folder, chosen folder.
 class FolderChoice {
 public:
-    // An empty start folder means the home folder.
+    // A start folder that is empty or not absolute (a drive-letter path
+    // taken over from the previous version) means the home folder.
     explicit FolderChoice(std::filesystem::path startFolder, std::filesystem::path home);
 
     const std::filesystem::path& startFolder() const { return start_; }

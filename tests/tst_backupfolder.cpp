@@ -107,6 +107,7 @@ TEST(FolderChoice, SelectingMakingAndChoosingAFolder) {
     ScriptedMessages messages;
     FolderChoice choice("", dir.path());
     EXPECT_EQ(choice.startFolder(), dir.path()) << "no BackupPath starts at home";
+    EXPECT_EQ(FolderChoice("C:\\Backup", dir.path()).startFolder(), dir.path());
     FolderChoice stored("/somewhere/else", dir.path());
     EXPECT_EQ(stored.missingStartText(), "指定フォルダ[/somewhere/else]がありません。");
 
