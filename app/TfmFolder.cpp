@@ -28,24 +28,32 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kPlaceholderRole = Qt::UserRole + 1;
 
-fs::path pathOf(const QTreeWidgetItem* item) { return item->data(0, kPathRole).toString().toStdString(); }
+fs::path pathOf(const QTreeWidgetItem* item) {
+    return item->data(0, kPathRole).toString().toStdString();
+}
 
-bool isPlaceholder(const QTreeWidgetItem* item) { return item->data(0, kPlaceholderRole).toBool(); }
+bool isPlaceholder(const QTreeWidgetItem* item) {
+    return item->data(0, kPlaceholderRole).toBool();
+}
 
 std::vector<Volume> mountedVolumes() {
     std::vector<Volume> volumes;
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes())
-        volumes.push_back({s.rootPath().toStdString(), s.fileSystemType().toStdString(), s.name().toStdString(),
-                           s.isValid() && s.isReady()});
+        volumes.push_back({s.rootPath().toStdString(), s.fileSystemType().toStdString(),
+                           s.name().toStdString(), s.isValid() && s.isReady()});
     return volumes;
 }
 
 QStyle::StandardPixmap driveIcon(DriveKind kind) {
     switch (kind) {
-    case DriveKind::Home: return QStyle::SP_DirHomeIcon;
-    case DriveKind::Root: return QStyle::SP_DriveHDIcon;
-    case DriveKind::Removable: return QStyle::SP_DriveFDIcon;
-    case DriveKind::Network: return QStyle::SP_DriveNetIcon;
+    case DriveKind::Home:
+        return QStyle::SP_DirHomeIcon;
+    case DriveKind::Root:
+        return QStyle::SP_DriveHDIcon;
+    case DriveKind::Removable:
+        return QStyle::SP_DriveFDIcon;
+    case DriveKind::Network:
+        return QStyle::SP_DriveNetIcon;
     }
     return QStyle::SP_DriveHDIcon;
 }
@@ -56,7 +64,8 @@ TfmFolder::TfmFolder(const SettingsStore& settings, MessageBox& messages, QWidge
     : QDialog(parent), settings_(settings), messages_(messages), choice_(fs::path(), homeFolder()),
       askName_([this]() -> std::optional<QString> {
           bool ok = false;
-          const QString name = QInputDialog::getText(this, windowTitle(), QStringLiteral("作成するフォルダー名を入力"),
+          const QString name = QInputDialog::getText(this, windowTitle(),
+                                                     QStringLiteral("作成するフォルダー名を入力"),
                                                      QLineEdit::Normal, QString(), &ok);
           return ok ? std::optional<QString>(name) : std::nullopt;
       }),
@@ -137,7 +146,8 @@ void TfmFolder::FormActivate() {
         messages_.error(choice_.missingStartText());
 }
 
-QTreeWidgetItem* TfmFolder::addFolderItem(QTreeWidgetItem* parent, const fs::path& folder, const QString& text) {
+QTreeWidgetItem* TfmFolder::addFolderItem(QTreeWidgetItem* parent, const fs::path& folder,
+                                          const QString& text) {
     auto* item = new QTreeWidgetItem(parent, {text});
     item->setData(0, kPathRole, fromUtf8(folder.string()));
     item->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 static_assert(kFileHeaderSize + kPeriodCount * kPreviousBlockSize == kPreviousYearlyFileSize);
-static_assert(kBasicInfoSize + kPreviousSlotCount * (kEmployeeSize + kAttendanceSize + kPaymentSize + kDeductionSize) ==
+static_assert(kBasicInfoSize + kPreviousSlotCount * (kEmployeeSize + kAttendanceSize +
+                                                     kPaymentSize + kDeductionSize) ==
               kPreviousBlockSize);
 static_assert(kTemplateFileSize == kEmployeeSize);
 
@@ -43,10 +44,13 @@ std::string sizeReason(std::uintmax_t size) {
 // The bytes a data file of the previous version or of this one becomes here.
 std::string restoredBytes(const fs::path& source, std::string bytes) {
     switch (dataFileKind(source.filename().string(), bytes.size())) {
-    case DataFileKind::Previous: return convertPreviousLayout(bytes);
+    case DataFileKind::Previous:
+        return convertPreviousLayout(bytes);
     case DataFileKind::Current:
-    case DataFileKind::Template: return bytes;
-    case DataFileKind::Unknown: break;
+    case DataFileKind::Template:
+        return bytes;
+    case DataFileKind::Unknown:
+        break;
     }
     throw DataCheckError(source, sizeReason(bytes.size()));
 }
@@ -69,13 +73,16 @@ void ensureFolder(const fs::path& folder) {
 
 } // namespace
 
-DataCheckError::DataCheckError(const fs::path& path, std::string_view reason) : IoError(path, reason, EINVAL) {}
+DataCheckError::DataCheckError(const fs::path& path, std::string_view reason)
+    : IoError(path, reason, EINVAL) {}
 
 bool isDataFileName(std::string_view utf8Name) {
     return utf8Name.size() > 4 && lowerAscii(utf8Name.substr(utf8Name.size() - 4)) == ".dat";
 }
 
-bool isTemplateFileName(std::string_view utf8Name) { return lowerAscii(utf8Name) == "社員情報.dat"; }
+bool isTemplateFileName(std::string_view utf8Name) {
+    return lowerAscii(utf8Name) == "社員情報.dat";
+}
 
 DataFileKind dataFileKind(std::string_view utf8Name, std::uintmax_t size) {
     if (isTemplateFileName(utf8Name))
@@ -112,8 +119,8 @@ std::string convertPreviousLayout(std::string_view previous) {
         const std::size_t from = kFileHeaderSize + static_cast<std::size_t>(p) * kPreviousBlockSize;
         const std::size_t to = periodOffset(p + 1);
         for (const Part& part : parts)
-            std::memcpy(current.data() + to + part.currentOffset, previous.data() + from + part.previousOffset,
-                        part.size);
+            std::memcpy(current.data() + to + part.currentOffset,
+                        previous.data() + from + part.previousOffset, part.size);
     }
     return current;
 }
@@ -149,7 +156,8 @@ CopyPlan planRestore(const SettingsStore& store, const fs::path& from) {
     CopyPlan plan;
     const fs::path dataFolder = store.dataFolder();
     for (const fs::path& file : dataFilesIn(from))
-        plan.files.push_back({dataFolder / file.filename(), restoredBytes(file, readRequired(file))});
+        plan.files.push_back(
+            {dataFolder / file.filename(), restoredBytes(file, readRequired(file))});
     planSettings(plan, from / store.file().filename(), store.file());
     return plan;
 }
@@ -207,7 +215,8 @@ bool restoreFrom(const SettingsStore& store, const fs::path& from, MessageBox& m
     return true;
 }
 
-void migratePreviousVersion(const SettingsStore& store, const fs::path& previousFolder, MessageBox& messages) {
+void migratePreviousVersion(const SettingsStore& store, const fs::path& previousFolder,
+                            MessageBox& messages) {
     try {
         const MigrationPlan migration = planMigration(store, previousFolder);
         carryOut(migration.plan);
@@ -220,7 +229,8 @@ void migratePreviousVersion(const SettingsStore& store, const fs::path& previous
 
 bool folderHoldsData(const fs::path& folder) {
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name == kSettingsFileName || parseYearlyFileName(name))
             return true;

@@ -29,14 +29,18 @@ inline constexpr std::size_t kTemplateFileSize = 700;
 inline constexpr std::string_view kSettingsFileName = "Paydesk.ini";
 
 // The operator's messages of these operations.
-inline constexpr std::string_view kBackupFailed = "容量不足､書き込み不可等のエラーにより中断しました。";
+inline constexpr std::string_view kBackupFailed =
+    "容量不足､書き込み不可等のエラーにより中断しました。";
 inline constexpr std::string_view kBackupDone = "指定場所にバックアップしました。";
-inline constexpr std::string_view kRestoreQuestion = "復元を行うと現在の設定内容とデータは上書きされます。";
-inline constexpr std::string_view kRestoreFailed = "ファイルが存在しない等のエラーにより中断しました。";
+inline constexpr std::string_view kRestoreQuestion =
+    "復元を行うと現在の設定内容とデータは上書きされます。";
+inline constexpr std::string_view kRestoreFailed =
+    "ファイルが存在しない等のエラーにより中断しました。";
 inline constexpr std::string_view kRestoreDone =
     "指定された場所のデータで復元しました。\r復元を有効にする為、プログラムを終了します。";
 inline constexpr std::string_view kMigrated = "｢Ordelia Paydesk2｣のデータを移行しました。";
-inline constexpr std::string_view kMigrationFailed = "｢Ordelia Paydesk2｣のデータを移行できませんでした。";
+inline constexpr std::string_view kMigrationFailed =
+    "｢Ordelia Paydesk2｣のデータを移行できませんでした。";
 
 // A file that cannot be taken as this program's data. Carries the file and
 // the reason like any file error, so fileErrorText reports it the same way.
@@ -99,7 +103,8 @@ struct MigrationPlan {
     CopyPlan plan;
     bool settingsTaken = false;
 };
-MigrationPlan planMigration(const SettingsStore& store, const std::filesystem::path& previousFolder);
+MigrationPlan planMigration(const SettingsStore& store,
+                            const std::filesystem::path& previousFolder);
 
 // Writes every planned file atomically, in order; the first failure throws.
 // Missing target folders are created (0700).
@@ -115,7 +120,8 @@ std::filesystem::path previousSettingsFolder(const std::filesystem::path& settin
 bool backupTo(const SettingsStore& store, const std::filesystem::path& to, MessageBox& messages);
 // Restore from a chosen folder: true when done; on false nothing changed
 // unless writing itself failed part-way.
-bool restoreFrom(const SettingsStore& store, const std::filesystem::path& from, MessageBox& messages);
+bool restoreFrom(const SettingsStore& store, const std::filesystem::path& from,
+                 MessageBox& messages);
 // First start with a new data folder: takes over the previous version's
 // data when there is any. Announces it only when its settings file came
 // over; a failed check changes nothing and is reported.

@@ -38,8 +38,8 @@ bool confirmed(BackupCommandIo io) {
 
 } // namespace
 
-int runBackupCommand(const std::vector<std::string>& args, const SettingsStore& store, const fs::path& lockFile,
-                     BackupCommandIo io) {
+int runBackupCommand(const std::vector<std::string>& args, const SettingsStore& store,
+                     const fs::path& lockFile, BackupCommandIo io) {
     if (args.empty() || (args[0] != "backup" && args[0] != "restore"))
         return usage(io.err, "backup or restore expected");
     const bool restore = args[0] == "restore";
@@ -68,7 +68,8 @@ int runBackupCommand(const std::vector<std::string>& args, const SettingsStore& 
         return 0;
     }
 
-    const std::string running = "Ordelia Paydesk3 が起動中のため復元できません。プログラムを終了してから実行して下さい。";
+    const std::string running =
+        "Ordelia Paydesk3 が起動中のため復元できません。プログラムを終了してから実行して下さい。";
     if (instanceRunning(lockFile)) {
         io.err << running << "\n";
         return 1;

@@ -21,10 +21,12 @@ std::string lowerAscii(std::string_view text) {
     return s;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 bool isRemovableMount(std::string_view root) {
-    for (std::string_view place : {"/media/", "/run/media/", "/mnt/"})
+    for (std::string_view place : {"/media/", "/run/media/"})
         if (startsWith(root, place))
             return true;
     return false;
@@ -32,7 +34,8 @@ bool isRemovableMount(std::string_view root) {
 
 bool isNetworkType(std::string_view type) {
     static constexpr std::array<std::string_view, 12> kTypes = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "davfs", "fuse.davfs", "afs", "ceph", "glusterfs"};
+        "nfs",        "nfs4",  "cifs",       "smb3", "smbfs", "sshfs",
+        "fuse.sshfs", "davfs", "fuse.davfs", "afs",  "ceph",  "glusterfs"};
     return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end();
 }
 
@@ -89,7 +92,8 @@ std::vector<std::string> subfolderNames(const fs::path& folder) {
     std::vector<std::string> names;
     const bool atRoot = plain(folder) == "/";
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_directory(typeError))
             continue;
@@ -109,7 +113,8 @@ std::vector<std::string> subfolderNames(const fs::path& folder) {
 bool hasSubfolders(const fs::path& folder) {
     const bool atRoot = plain(folder) == "/";
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_directory(typeError))
             continue;
@@ -160,9 +165,11 @@ FolderWalk walkToFolder(const std::vector<Drive>& drives, const fs::path& folder
 }
 
 FolderChoice::FolderChoice(fs::path startFolder, fs::path home)
-    : start_(startFolder.empty() ? plain(home) : plain(home / startFolder)) {}
+    : start_(startFolder.is_absolute() ? plain(startFolder) : plain(home)) {}
 
-std::string FolderChoice::missingStartText() const { return "指定フォルダ[" + start_.string() + "]がありません。"; }
+std::string FolderChoice::missingStartText() const {
+    return "指定フォルダ[" + start_.string() + "]がありません。";
+}
 
 void FolderChoice::select(const fs::path& folder) {
     current_ = plain(folder);
@@ -174,10 +181,13 @@ std::string FolderChoice::currentText() const {
     return s.empty() || s.back() == '/' ? s : s + "/";
 }
 
-std::string FolderChoice::statusText() const { return "ﾌｫﾙﾀﾞ：" + current_.string(); }
+std::string FolderChoice::statusText() const {
+    return "ﾌｫﾙﾀﾞ：" + current_.string();
+}
 
 bool FolderChoice::makeFolder(std::string_view name, MessageBox& messages) {
-    const bool usable = !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+    const bool usable = !name.empty() && name != "." && name != ".." &&
+                        name.find('/') == std::string_view::npos &&
                         name.find('\0') == std::string_view::npos && !current_.empty();
     const fs::path folder = current_ / std::string(name);
     if (!usable || ::mkdir(folder.c_str(), 0700) != 0) {

@@ -29,9 +29,10 @@ struct Drive {
 };
 
 // The places offered: the home folder, the file system root, then each
-// removable medium (under /media, /run/media or /mnt) and each network
+// removable medium (mounted under /media or /run/media) and each network
 // mount, in the order given. Other volumes are reached through the root.
-std::vector<Drive> chooseDrives(const std::filesystem::path& home, const std::vector<Volume>& volumes);
+std::vector<Drive> chooseDrives(const std::filesystem::path& home,
+                                const std::vector<Volume>& volumes);
 
 // The folders directly under a folder, sorted by name regardless of letter
 // case; hidden ones included, the kernel's own folders at the root left out.
@@ -52,11 +53,11 @@ FolderWalk walkToFolder(const std::vector<Drive>& drives, const std::filesystem:
 // The dialog's state: start folder, current folder, chosen folder.
 class FolderChoice {
 public:
-    // An empty start folder means the home folder.
+    // A start folder that is empty or not absolute (a drive-letter path
+    // taken over from the previous version) means the home folder.
     explicit FolderChoice(std::filesystem::path startFolder, std::filesystem::path home);
 
     const std::filesystem::path& startFolder() const { return start_; }
-    void setStartFolder(std::filesystem::path folder) { start_ = std::move(folder); }
     // "指定フォルダ[...]がありません。" for the start folder.
     std::string missingStartText() const;
 

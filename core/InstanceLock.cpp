@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t rotl(std::uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+std::uint32_t rotl(std::uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
 
 // Takes an exclusive lock as the program's lock file does: flock for the
 // local machine and a record lock for network file systems.
@@ -58,7 +60,8 @@ std::string sha1Hex(std::string_view bytes) {
         std::array<std::uint32_t, 80> w{};
         for (int i = 0; i < 16; ++i)
             for (int b = 0; b < 4; ++b)
-                w[i] = (w[i] << 8) | static_cast<unsigned char>(msg[chunk + static_cast<std::size_t>(i * 4 + b)]);
+                w[i] = (w[i] << 8) |
+                       static_cast<unsigned char>(msg[chunk + static_cast<std::size_t>(i * 4 + b)]);
         for (int i = 16; i < 80; ++i)
             w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
         std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
@@ -99,7 +102,8 @@ std::string sha1Hex(std::string_view bytes) {
 }
 
 std::string instanceName(const fs::path& settingsFolder) {
-    return "Paydesk3-" + std::to_string(::getuid()) + "-" + sha1Hex(settingsFolder.string()).substr(0, 12);
+    return "Paydesk3-" + std::to_string(::getuid()) + "-" +
+           sha1Hex(settingsFolder.string()).substr(0, 12);
 }
 
 fs::path lockFolder() {
@@ -133,8 +137,10 @@ std::optional<HeldInstanceLock> HeldInstanceLock::take(const fs::path& lockFile)
                 ::close(fd);
                 return std::nullopt;
             }
-            const std::string contents = std::to_string(::getpid()) + "\n" + processName() + "\n" + hostName() + "\n";
-            if (::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+            const std::string contents =
+                std::to_string(::getpid()) + "\n" + processName() + "\n" + hostName() + "\n";
+            if (::write(fd, contents.data(), contents.size()) !=
+                static_cast<ssize_t>(contents.size())) {
                 const int err = errno;
                 ::unlink(lockFile.c_str());
                 ::close(fd);

@@ -40,7 +40,9 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string bytesOf(const fs::path& path) { return readWholeFile(path).value_or("<missing>"); }
+std::string bytesOf(const fs::path& path) {
+    return readWholeFile(path).value_or("<missing>");
+}
 
 // Every file of a folder and its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -58,8 +60,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at byte "
-                                         << i;
+    return ::testing::AssertionFailure()
+           << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << i;
 }
 
 ::testing::AssertionResult sameFiles(const std::map<std::string, std::string>& a,
@@ -77,7 +79,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return ::testing::AssertionSuccess();
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\r')); }
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\r'));
+}
 
 class BackupTest : public ::testing::Test {
 protected:
@@ -107,14 +111,18 @@ TEST(PreviousLayout, ConvertKeepsFiftySlotsOfEveryPeriodAndZeroesTheRest) {
     struct Array {
         std::size_t recordSize, previousStart, currentStart;
     };
-    const Array arrays[] = {{700, 400, 400}, {200, 35400, 56400}, {148, 45400, 72400}, {136, 52800, 84240}};
+    const Array arrays[] = {
+        {700, 400, 400}, {200, 35400, 56400}, {148, 45400, 72400}, {136, 52800, 84240}};
     for (int p = 0; p < 15; ++p) {
         const std::size_t from = 128 + p * 59600u, to = 128 + p * 95120u;
         SCOPED_TRACE(p + 1);
         EXPECT_TRUE(sameBytes(current.substr(to, 400), previous.substr(from, 400))) << "basic info";
         for (const Array& a : arrays) {
-            EXPECT_TRUE(sameBytes(current.substr(to + a.currentStart, 50 * a.recordSize), previous.substr(from + a.previousStart, 50 * a.recordSize)));
-            EXPECT_TRUE(sameBytes(current.substr(to + a.currentStart + 50 * a.recordSize, 30 * a.recordSize), std::string(30 * a.recordSize, '\0')));
+            EXPECT_TRUE(sameBytes(current.substr(to + a.currentStart, 50 * a.recordSize),
+                                  previous.substr(from + a.previousStart, 50 * a.recordSize)));
+            EXPECT_TRUE(sameBytes(
+                current.substr(to + a.currentStart + 50 * a.recordSize, 30 * a.recordSize),
+                std::string(30 * a.recordSize, '\0')));
         }
     }
     EXPECT_THROW(convertPreviousLayout(previous.substr(1)), std::invalid_argument);
@@ -126,16 +134,11 @@ TEST(PreviousLayout, OnlyExactSizesAreData) {
         std::uintmax_t size;
         DataFileKind kind;
     } cases[] = {
-        {kYear, 1426928, DataFileKind::Current},
-        {kYear, 894128, DataFileKind::Previous},
-        {kYear, 921600, DataFileKind::Unknown},
-        {kYear, 1426929, DataFileKind::Unknown},
-        {kYear, 894127, DataFileKind::Unknown},
-        {kYear, 0, DataFileKind::Unknown},
-        {kTemplate, 700, DataFileKind::Template},
-        {"社員情報.DAT", 700, DataFileKind::Template},
-        {kTemplate, 1426928, DataFileKind::Unknown},
-        {kTemplate, 699, DataFileKind::Unknown},
+        {kYear, 1426928, DataFileKind::Current},     {kYear, 894128, DataFileKind::Previous},
+        {kYear, 921600, DataFileKind::Unknown},      {kYear, 1426929, DataFileKind::Unknown},
+        {kYear, 894127, DataFileKind::Unknown},      {kYear, 0, DataFileKind::Unknown},
+        {kTemplate, 700, DataFileKind::Template},    {"社員情報.DAT", 700, DataFileKind::Template},
+        {kTemplate, 1426928, DataFileKind::Unknown}, {kTemplate, 699, DataFileKind::Unknown},
         {"foreign.dat", 700, DataFileKind::Unknown},
     };
     for (const Case& c : cases)
@@ -176,7 +179,8 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesTheEarlierBackupIntact) {
         EXPECT_FALSE(backupTo(store, backup, messages));
     }
     EXPECT_EQ(firstLine(messages.texts().back()), kBackupFailed);
-    EXPECT_TRUE(sameFiles(snapshot(backup), earlier)) << "no file of the earlier backup is damaged, no half file is left";
+    EXPECT_TRUE(sameFiles(snapshot(backup), earlier))
+        << "no file of the earlier backup is damaged, no half file is left";
 }
 
 TEST_F(BackupTest, RestoreConvertsPreviousFilesAndCopiesTheTemplate) {
@@ -190,7 +194,8 @@ TEST_F(BackupTest, RestoreConvertsPreviousFilesAndCopiesTheTemplate) {
     EXPECT_EQ(fs::file_size(store.dataFolder() / kOldYear), 1426928u);
     EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kOldYear), convertPreviousLayout(previous)));
     EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kYear), patterned(kYearlyFileSize, 6)));
-    EXPECT_TRUE(sameBytes(bytesOf(store.dataFolder() / kTemplate), patterned(kTemplateFileSize, 7)));
+    EXPECT_TRUE(
+        sameBytes(bytesOf(store.dataFolder() / kTemplate), patterned(kTemplateFileSize, 7)));
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=restored\n");
 }
 
@@ -203,7 +208,9 @@ TEST_F(BackupTest, ARestoreThatFailsAnyCheckChangesNothing) {
     const Case cases[] = {
         {"no settings file", {{kYear, patterned(kYearlyFileSize, 6)}}},
         {"a file of the old lower bound",
-         {{kYear, patterned(kYearlyFileSize, 6)}, {kOldYear, patterned(921600, 6)}, {"Paydesk.ini", ini}}},
+         {{kYear, patterned(kYearlyFileSize, 6)},
+          {kOldYear, patterned(921600, 6)},
+          {"Paydesk.ini", ini}}},
         {"a yearly file one byte short",
          {{kYear, patterned(kYearlyFileSize - 1, 6)}, {"Paydesk.ini", ini}}},
         {"a previous-version file one byte long",
@@ -271,7 +278,8 @@ TEST_F(BackupTest, FirstStartWithoutAPreviousVersionSaysNothing) {
 TEST_F(BackupTest, FirstStartTakesOverThePreviousVersion) {
     const fs::path previous = previousSettingsFolder(store.folder());
     EXPECT_EQ(previous, dir.path() / "Tesmar/Paydesk2/");
-    EXPECT_EQ(previousSettingsFolder(settingsFolder()), previous) << "beside the settings folder in use";
+    EXPECT_EQ(previousSettingsFolder(settingsFolder()), previous)
+        << "beside the settings folder in use";
     const std::string old = patterned(kPreviousYearlyFileSize, 8);
     writeBytes(previous / "Data" / kOldYear, old);
     writeBytes(previous / "Data" / kTemplate, patterned(kTemplateFileSize, 2));
@@ -299,8 +307,9 @@ TEST(BackupFolder, DataExistsForThisProgramsFilesOnly) {
         const char* file;
         bool holds;
     } cases[] = {
-        {nullptr, false},       {"Paydesk.ini", true}, {"Halvern3.ini", false}, {"Halvern4.ini", false},
-        {kYear, true},          {"other.dat", false},  {"paydesk.ini.bak", false},
+        {nullptr, false},           {"Paydesk.ini", true}, {"Halvern3.ini", false},
+        {"Halvern4.ini", false},    {kYear, true},         {"other.dat", false},
+        {"paydesk.ini.bak", false},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -30,7 +30,9 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string bytesOf(const fs::path& path) { return readWholeFile(path).value_or("<missing>"); }
+std::string bytesOf(const fs::path& path) {
+    return readWholeFile(path).value_or("<missing>");
+}
 
 } // namespace
 
@@ -38,6 +40,7 @@ TEST(FolderChoice, DrivesAreHomeRootAndRemovableOrNetworkVolumes) {
     const std::vector<Volume> volumes = {
         {"/", "ext4", "", true},
         {"/boot", "ext4", "", true},
+        {"/mnt/data", "ext4", "data", true},
         {"/media/user/STICK", "vfat", "STICK", true},
         {"/run/media/user/CARD", "exfat", "", false},
         {"/srv/share", "cifs", "share", true},
@@ -104,6 +107,7 @@ TEST(FolderChoice, SelectingMakingAndChoosingAFolder) {
     ScriptedMessages messages;
     FolderChoice choice("", dir.path());
     EXPECT_EQ(choice.startFolder(), dir.path()) << "no BackupPath starts at home";
+    EXPECT_EQ(FolderChoice("C:\\Backup", dir.path()).startFolder(), dir.path());
     FolderChoice stored("/somewhere/else", dir.path());
     EXPECT_EQ(stored.missingStartText(), "指定フォルダ[/somewhere/else]がありません。");
 
@@ -135,7 +139,8 @@ TEST(InstanceLock, NameAndHash) {
     EXPECT_EQ(sha1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_EQ(sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(sha1Hex(std::string(1000, 'a')), "291e9a6c66994949b57ba5e650361e98fc36b1ba");
-    EXPECT_EQ(instanceName("/x/"), "Paydesk3-" + std::to_string(::getuid()) + "-" + sha1Hex("/x/").substr(0, 12));
+    EXPECT_EQ(instanceName("/x/"),
+              "Paydesk3-" + std::to_string(::getuid()) + "-" + sha1Hex("/x/").substr(0, 12));
 }
 
 TEST(InstanceLock, OnlyAHeldLockMeansRunning) {
@@ -189,8 +194,14 @@ protected:
 
 TEST_F(BackupCommandTest, BadArgumentsExitWithTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"copy"}, {"backup"}, {"backup", "--to"}, {"backup", "--from", "x"}, {"backup", "--to", "x", "--yes"},
-        {"restore", "--to", "x"}, {"restore", "--from", "x", "--force"},
+        {},
+        {"copy"},
+        {"backup"},
+        {"backup", "--to"},
+        {"backup", "--from", "x"},
+        {"backup", "--to", "x", "--yes"},
+        {"restore", "--to", "x"},
+        {"restore", "--from", "x", "--force"},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args[0]);
@@ -202,7 +213,8 @@ TEST_F(BackupCommandTest, BackupThenRestoreOnTheProgramsFolders) {
     ASSERT_EQ(run({"backup", "--to", backup.string()}), 0) << err.str();
     EXPECT_EQ(bytesOf(backup / "Paydesk.ini"), "[Option]\nCorpName=current\n");
     EXPECT_EQ(fs::file_size(backup / "令和8年給与･賞与.dat"), kYearlyFileSize);
-    EXPECT_FALSE(store.backupPath() == backup.string()) << "the dialog's folder is the operator's choice";
+    EXPECT_FALSE(store.backupPath() == backup.string())
+        << "the dialog's folder is the operator's choice";
 
     writeBytes(store.file(), "[Option]\nCorpName=changed\n");
     EXPECT_EQ(run({"restore", "--from", backup.string()}, "n\n"), 1);
@@ -239,7 +251,8 @@ TEST_F(BackupCommandTest, ABadFolderIsReportedAndChangesNothing) {
     EXPECT_EQ(err.str().substr(0, std::string(kRestoreFailed).size()), kRestoreFailed);
     EXPECT_EQ(err.str().find('\r'), std::string::npos);
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=current\n");
-    EXPECT_TRUE(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat") == std::string(kYearlyFileSize, '\1'));
+    EXPECT_TRUE(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat") ==
+                std::string(kYearlyFileSize, '\1'));
     EXPECT_FALSE(fs::exists(lock));
 
     EXPECT_EQ(run({"backup", "--to", (backup / "令和8年給与･賞与.dat" / "x").string()}), 1);

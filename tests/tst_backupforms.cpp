@@ -53,8 +53,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at byte "
-                                         << i;
+    return ::testing::AssertionFailure()
+           << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << i;
 }
 
 ::testing::AssertionResult sameFiles(const std::map<std::string, std::string>& a,
@@ -75,7 +75,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 // Points HOME at a folder for the lifetime of the object.
 class ScopedHome {
 public:
-    explicit ScopedHome(const fs::path& dir) : old_(std::getenv("HOME") ? std::getenv("HOME") : "") {
+    explicit ScopedHome(const fs::path& dir)
+        : old_(std::getenv("HOME") ? std::getenv("HOME") : "") {
         ::setenv("HOME", dir.c_str(), 1);
     }
     ~ScopedHome() { ::setenv("HOME", old_.c_str(), 1); }
@@ -94,8 +95,8 @@ protected:
 
     // Opens the dialog with this BackupPath and lets it build its tree.
     void open(const fs::path& backupPath) {
-        std::ofstream(store.file(), std::ios::binary) << "[Option]\r\nBackupPath=" << toCp932(backupPath.string())
-                                                       << "\r\n";
+        std::ofstream(store.file(), std::ios::binary)
+            << "[Option]\r\nBackupPath=" << toCp932(backupPath.string()) << "\r\n";
         form.show();
         QApplication::processEvents();
     }
@@ -117,7 +118,8 @@ TEST_F(FolderDialog, OpensAtTheLastBackupFolderWithItsStatus) {
     open(dir / "backups/NIGHTLY");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(selected(), dir / "Backups/Nightly");
-    EXPECT_EQ(form.StatusBar()->text().toStdString(), "ﾌｫﾙﾀﾞ：" + (dir / "Backups/Nightly").string());
+    EXPECT_EQ(form.StatusBar()->text().toStdString(),
+              "ﾌｫﾙﾀﾞ：" + (dir / "Backups/Nightly").string());
     EXPECT_FALSE(form.lbDataExists()->isVisibleTo(&form));
     QTreeWidgetItem* root = form.tvFolder()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("ﾏｲ ｺﾝﾋﾟｭｰﾀ"));
@@ -140,7 +142,8 @@ TEST_F(FolderDialog, OpensAtTheLastBackupFolderWithItsStatus) {
 TEST_F(FolderDialog, AMissingStartFolderIsReportedAndTheNearestIsSelected) {
     open(dir / "Backups/Weekly/Monday");
     EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"指定フォルダ[" + (dir / "Backups/Weekly/Monday").string() + "]がありません。"});
+              std::vector<std::string>{"指定フォルダ[" + (dir / "Backups/Weekly/Monday").string() +
+                                       "]がありません。"});
     EXPECT_EQ(selected(), dir / "Backups");
     form.reject();
 }
@@ -232,7 +235,8 @@ TEST_F(DataMenu, AFirstStartTakesOverThePreviousVersion) {
     writeBytes(previous / "Paydesk.ini", "[Option]\r\nDefJikanD=7.50\r\nCorpName=previous\r\n");
     forms = std::make_unique<AppForms>(ctx, messages);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kMigrated)});
-    EXPECT_TRUE(*readWholeFile(ctx.settings.dataFolder() / "令和2年給与･賞与.dat") == convertPreviousLayout(old));
+    EXPECT_TRUE(*readWholeFile(ctx.settings.dataFolder() / "令和2年給与･賞与.dat") ==
+                convertPreviousLayout(old));
     EXPECT_EQ(ctx.record.corpName, "previous") << "the settings form loads the settings taken over";
     EXPECT_TRUE(fs::exists(ctx.currentYearFile));
 }
@@ -245,9 +249,11 @@ TEST_F(DataMenu, BackupFromThePeriodSelection) {
     forms->fmMain->show();
     forms->fmMain->FormActivate();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kBackupDone)});
-    EXPECT_TRUE(snapshot(dir / "backup").at("令和8年給与･賞与.dat") == *readWholeFile(ctx.currentYearFile));
+    EXPECT_TRUE(snapshot(dir / "backup").at("令和8年給与･賞与.dat") ==
+                *readWholeFile(ctx.currentYearFile));
     EXPECT_EQ(fromCp932(ctx.settings.backupPath()), (dir / "backup").string());
-    EXPECT_EQ(forms->fmFolder->windowTitle(), QStringLiteral("データファイルのバックアップ場所を指定"));
+    EXPECT_EQ(forms->fmFolder->windowTitle(),
+              QStringLiteral("データファイルのバックアップ場所を指定"));
 }
 
 TEST_F(DataMenu, ARestoreEndsTheProgramWithoutTheSaveQuestion) {
@@ -280,13 +286,15 @@ TEST_F(DataMenu, ARestoreEndsTheProgramWithoutTheSaveQuestion) {
     useMenuOnNextSelection(true);
     forms->fmMain->imReturnClick();
 
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"データが変更されています。保存しますか？",
-                                                           std::string(kRestoreQuestion), std::string(kRestoreDone)}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"データが変更されています。保存しますか？",
+                                        std::string(kRestoreQuestion), std::string(kRestoreDone)}));
     EXPECT_FALSE(forms->fmMain->isVisible()) << "the program ends";
     EXPECT_TRUE(ctx.skipSave);
     auto restored = snapshot(ctx.settings.dataFolder());
     restored["Paydesk.ini"] = *readWholeFile(ctx.settings.file());
-    EXPECT_TRUE(sameFiles(restored, backedUp)) << "every file as backed up; nothing written after the restore";
+    EXPECT_TRUE(sameFiles(restored, backedUp))
+        << "every file as backed up; nothing written after the restore";
     EXPECT_EQ(forms->fmFolder->windowTitle(), QStringLiteral("復元するデータファイルの場所を指定"));
 }
 
@@ -303,14 +311,16 @@ TEST_F(DataMenu, ARefusedRestoreChangesNothingAndTheProgramGoesOn) {
     EXPECT_EQ(messages.shown[1].text.substr(0, std::string(kRestoreFailed).size()), kRestoreFailed);
     EXPECT_FALSE(ctx.skipSave);
     EXPECT_TRUE(*readWholeFile(ctx.currentYearFile) == yearBefore);
-    EXPECT_FALSE(forms->fmMain->isVisible()) << "closed by leaving the selection, not by the restore";
+    EXPECT_FALSE(forms->fmMain->isVisible())
+        << "closed by leaving the selection, not by the restore";
 }
 
 TEST(InstanceLockFromATool, SeesTheProgramsLock) {
     TempDir dir;
     ScopedDataHome home(dir.path());
     const fs::path lock = instanceLockFile(settingsFolder());
-    EXPECT_EQ(fromUtf8(lock.string()), QDir::temp().filePath(SingleInstance::defaultName() + QStringLiteral(".lock")));
+    EXPECT_EQ(fromUtf8(lock.string()),
+              QDir::temp().filePath(SingleInstance::defaultName() + QStringLiteral(".lock")));
     EXPECT_FALSE(instanceRunning(lock));
     {
         SingleInstance program(SingleInstance::defaultName());
