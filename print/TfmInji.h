@@ -61,6 +61,7 @@ public:
     int sheets() const { return sheets_; }
     int persons() const { return persons_; }
     QPrinter& printer() { return printer_; }
+    MessageBox& messages() { return messages_; }
 
     // Renderers of the other report kinds; a kind without one cannot be
     // printed or previewed yet.
@@ -136,6 +137,7 @@ protected:
 private:
     void build();
     void refreshPrinterPanel();
+    void placeDateEdits();
     void selectPaper(int code, int orientation);
     bool correctionOf(QLineEdit* edit, double& mm);
     void saveSettings();
