@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "PrinterSettings.h"
 #include "QtText.h"
+#include "TypingRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -456,17 +457,10 @@ bool TfmInji::eventFilter(QObject* watched, QEvent* event) {
         focusNextChild();
         return true;
     }
-    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-        edit->clear();
-        return true;
-    }
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace || !text.at(0).isPrint())
-        return false;
-    if (text == QStringLiteral(" ") || (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
-        return false;
-    QApplication::beep();
-    return true;
+    // A blank or a digit, through the overwrite rule when the settings ask.
+    return applyTypingRules(
+        edit, key, [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); },
+        src_.settings.inputOverN);
 }
 
 report::PrintDate TfmInji::printDate() const {
