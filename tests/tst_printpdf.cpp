@@ -2,6 +2,7 @@
 #include "InputHelpers.h"
 #include "Payslip.h"
 #include "PrintJob.h"
+#include "PrinterSettings.h"
 #include "QtPageCanvas.h"
 #include "support/PayslipFixture.h"
 #include "support/TempDir.h"
@@ -80,4 +81,48 @@ TEST(PrintPdf, ThreePayslipsOnTwoSheets) {
         EXPECT_NE(text.find(withoutBlanks(formatAmount(10, PayslipFixture::net(slot)))), std::string::npos) << slot;
     }
     EXPECT_NE(text.find("株式会社みどり商会"), std::string::npos);
+}
+
+TEST(PrinterSettings, PaperAndSourceInTheSavedForm) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    selectPaper(printer, kPaperB5, kLandscape);
+    PrintInfo info = capturePrinter(printer);
+    EXPECT_EQ(info.paperSize, 13);
+    EXPECT_EQ(info.orientation, 2);
+    EXPECT_EQ(info.paperWidth, 1820);
+    EXPECT_EQ(info.paperLength, 2570);
+    EXPECT_EQ(info.printQuality, 1200);
+    selectPaper(printer, kPaperA5, kPortrait);
+    EXPECT_EQ(capturePrinter(printer).paperSize, 11);
+    selectPaper(printer, kPaperA4, kPortrait);
+    info = capturePrinter(printer);
+    EXPECT_EQ(info.paperSize, 9);
+    EXPECT_EQ(info.orientation, 1);
+    EXPECT_EQ(info.paperWidth, 2100);
+    EXPECT_EQ(info.paperLength, 2970);
+
+    for (int saved : {1, 2, 7, 11, 14, 15})
+        EXPECT_EQ(savedSourceOf(qtPaperSourceOf(saved)), saved) << saved;
+    EXPECT_EQ(qtPaperSourceOf(0), -1);
+    EXPECT_EQ(qtPaperSourceOf(99), -1);
+}
+
+TEST(PrinterSettings, AGonePrinterOrAnOversizedValueGivesA4Portrait) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    selectPaper(printer, kPaperB5, kLandscape);
+    PrintInfo gone;
+    gone.deviceName = "no-such-printer";
+    gone.paperSize = 13;
+    gone.orientation = 2;
+    EXPECT_FALSE(restorePrinter(printer, gone));
+    EXPECT_EQ(paperCodeOf(printer), kPaperA4);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    PrintInfo oversized = gone;
+    oversized.deviceName.clear();
+    oversized.printQuality = 40000;
+    selectPaper(printer, kPaperB5, kLandscape);
+    EXPECT_FALSE(restorePrinter(printer, oversized));
+    EXPECT_EQ(paperCodeOf(printer), kPaperA4);
 }
