@@ -7,6 +7,7 @@
 #include "support/PayslipFixture.h"
 #include "support/TempDir.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
@@ -125,4 +126,51 @@ TEST(PrinterSettings, AGonePrinterOrAnOversizedValueGivesA4Portrait) {
     selectPaper(printer, kPaperB5, kLandscape);
     EXPECT_FALSE(restorePrinter(printer, oversized));
     EXPECT_EQ(paperCodeOf(printer), kPaperA4);
+}
+
+TEST(QtPageCanvas, DrawsOnAnImageWhereTheMillimetresSay) {
+    // 254 dpi: ten pixels to the millimetre.
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QtPageCanvas canvas(painter);
+        setUpForImage(canvas.state(), 254);
+        canvas.fillRect(10, 10, 20, 15);
+        canvas.setPen(report::Pen::Thin);
+        canvas.drawLine(30, 10, 30, 40);
+        canvas.setCharSize(14);
+        canvas.drawString(sj("明A"), 40, 20);
+    }
+    EXPECT_EQ(image.pixel(150, 120), qRgb(187, 221, 255));
+    EXPECT_EQ(image.pixel(99, 120), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(201, 120), qRgb(255, 255, 255));
+    EXPECT_LT(qGray(image.pixel(300, 200)), 128);
+    // The text's ink lies inside its two cells: 40 mm to 40 + 2 × 2.5 mm, 20 mm down.
+    int left = image.width(), right = -1, top = image.height();
+    for (int y = 150; y < 300; ++y)
+        for (int x = 350; x < 600; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+            }
+    EXPECT_GE(left, 400);
+    EXPECT_LT(left, 400 + 10);
+    EXPECT_GT(right, 400 + 50 + 5); // the A is in the second cell
+    EXPECT_LE(right, 400 + 75);
+    EXPECT_GE(top, 200);
+    EXPECT_LT(top, 200 + 15);
+}
+
+TEST(QtPageCanvas, ReportFontsAreTheIpaFacesAtTheCellHeight) {
+    const QFont mincho = reportFont(report::Face::Mincho, 50);
+    const QFont gothic = reportFont(report::Face::Gothic, 50, true);
+    EXPECT_EQ(mincho.family(), QStringLiteral("IPAMincho"));
+    EXPECT_EQ(gothic.family(), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(mincho.pixelSize(), 50);
+    EXPECT_TRUE(gothic.bold());
+    // A full-width character is as wide as the font is high.
+    EXPECT_NEAR(QFontMetrics(mincho).horizontalAdvance(QStringLiteral("明")), 50, 1);
+    EXPECT_LT(reportFont(report::Face::Mincho, 50, false, false, true).stretch(), 100);
 }
