@@ -33,6 +33,26 @@ void defaultPrinter(QPrinter& printer) {
 
 } // namespace
 
+int qtPaperSourceOf(int saved) {
+    if (saved >= 1 && saved <= 11)
+        return saved - 1; // Upper (OnlyOne), Lower, ... LargeCapacity follow the same order
+    if (saved == 14)
+        return QPrinter::Cassette;
+    if (saved == 15)
+        return QPrinter::FormSource;
+    return -1;
+}
+
+int savedSourceOf(int qt) {
+    if (qt >= QPrinter::OnlyOne && qt <= QPrinter::LargeCapacity)
+        return qt + 1;
+    if (qt == QPrinter::Cassette)
+        return 14;
+    if (qt == QPrinter::FormSource)
+        return 15;
+    return 0;
+}
+
 void selectPaper(QPrinter& printer, int paperCode, int orientation) {
     printer.setPageSize(pageSizeOf(paperCode));
     printer.setPageOrientation(orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -68,8 +88,8 @@ bool restorePrinter(QPrinter& printer, const PrintInfo& saved) {
         printer.setPageSize(
             QPageSize(QSizeF(saved.paperWidth / 10.0, saved.paperLength / 10.0), QPageSize::Millimeter));
     printer.setPageOrientation(saved.orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (saved.defaultSource > 0)
-        printer.setPaperSource(static_cast<QPrinter::PaperSource>(saved.defaultSource));
+    if (const int source = qtPaperSourceOf(saved.defaultSource); source >= 0)
+        printer.setPaperSource(static_cast<QPrinter::PaperSource>(source));
     if (saved.printQuality > 0)
         printer.setResolution(saved.printQuality);
     printer.setColorMode(QPrinter::Color);
@@ -84,7 +104,7 @@ PrintInfo capturePrinter(const QPrinter& printer) {
     info.paperWidth = static_cast<int>(std::lround(mm.width() * 10));
     info.paperLength = static_cast<int>(std::lround(mm.height() * 10));
     info.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
-    info.defaultSource = static_cast<int>(printer.paperSource());
+    info.defaultSource = savedSourceOf(static_cast<int>(printer.paperSource()));
     info.printQuality = printer.resolution();
     return info;
 }

@@ -31,4 +31,9 @@ void selectPaper(QPrinter& printer, int paperCode, int orientation);
 // The paper code of the printer's current paper; 0 for another size.
 int paperCodeOf(const QPrinter& printer);
 
+// Paper source codes as kept (1 upper .. 11 large capacity, 14 cassette, 15
+// form source) and Qt's paper sources; -1 for a code with no counterpart.
+int qtPaperSourceOf(int savedSource);
+int savedSourceOf(int qtPaperSource);
+
 } // namespace paydesk

@@ -29,11 +29,20 @@ void QtPageCanvas::render(const Primitive& p) {
         painter_.setFont(font);
         painter_.setPen(ink_);
         ascent_ = QFontMetrics(font, painter_.device()).ascent();
+        text_ = fromSjis(p.text);
+        next_ = 0;
         return;
     }
-    case Primitive::Kind::Glyph:
-        painter_.drawText(QPoint(p.p1.x, p.p1.y + ascent_), fromSjis(p.text));
+    case Primitive::Kind::Glyph: {
+        // The glyphs come in the string's order, blanks left out.
+        while (next_ < text_.size() && text_.at(next_) == QLatin1Char(' '))
+            ++next_;
+        const qsizetype length = next_ + 1 < text_.size() && text_.at(next_).isHighSurrogate() ? 2 : 1;
+        const QString ch = next_ < text_.size() ? text_.mid(next_, length) : fromSjis(p.text);
+        next_ += length;
+        painter_.drawText(QPoint(p.p1.x, p.p1.y + ascent_), ch);
         return;
+    }
     case Primitive::Kind::Line:
         painter_.setPen(QPen(ink_, p.penWidth, Qt::SolidLine, Qt::SquareCap));
         painter_.drawLine(p.p1.x, p.p1.y, p.p2.x, p.p2.y);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 class QPainter;
 class QPrinter;
@@ -30,6 +31,8 @@ private:
     QColor ink_ = Qt::black;
     QColor fill_ = QColor(report::kFillRed, report::kFillGreen, report::kFillBlue);
     int ascent_ = 0; // of the current string's font, device pixels
+    QString text_;   // the current string, converted once
+    qsizetype next_ = 0; // its next character to draw (blanks are not drawn)
 };
 
 // "ＭＳ 明朝" is IPA明朝 and "ＭＳ ゴシック" IPAゴシック; the font's pixel size

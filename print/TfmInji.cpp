@@ -1,10 +1,12 @@
 #include "TfmInji.h"
 
 #include "Codec.h"
+#include "FileIo.h"
 #include "Fonts.h"
 #include "Messages.h"
 #include "PrinterSettings.h"
 #include "QtText.h"
+#include "TypingRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,6 +100,7 @@ void TfmInji::build() {
         e->setFont(fixed);
         e->setAlignment(Qt::AlignRight);
         e->setGeometry(column * half, 0, 4 * half, 22);
+        e->setTextMargins(0, 0, 0, 0);
         e->installEventFilter(this);
         return e;
     };
@@ -237,6 +240,25 @@ void TfmInji::build() {
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfmInji::placeDateEdits() {
+    // Each edit covers the four blanks before its 年, 月 or 日.
+    const QFontMetrics fm(lbNengappi1->font());
+    const QString text = lbNengappi1->text();
+    const int height = edPrnDateYY->sizeHint().height();
+    int from = 0;
+    for (QLineEdit* e : {edPrnDateYY, edPrnDateMM, edPrnDateDD}) {
+        const int blank = static_cast<int>(text.indexOf(QStringLiteral("    "), from));
+        if (blank < 0)
+            return;
+        const int left = fm.horizontalAdvance(text.left(blank));
+        const int right = fm.horizontalAdvance(text.left(blank + 4));
+        e->setGeometry(left, 0, right - left, height);
+        from = blank + 4;
+    }
+    lbNengappi1->setGeometry(0, (height - fm.height()) / 2, fm.horizontalAdvance(text) + 4, fm.height());
+    lbNengappi1->parentWidget()->setMinimumSize(fm.horizontalAdvance(text) + 4, height);
+}
+
 void TfmInji::setRenderer(ReportKind kind, SheetRenderer renderer) { renderers_[kind] = std::move(renderer); }
 
 void TfmInji::setExportAction(ReportKind kind, std::function<void(TfmInji&)> action) {
@@ -306,6 +328,7 @@ void TfmInji::FormShow() {
 
     const std::optional<EraYear> now = eraOf(src_.today());
     lbNengappi1->setText(qs(now ? now->eraName : std::string("令和")) + QStringLiteral("    年    月    日"));
+    placeDateEdits();
     edPrAdjustV->setText(qs(report::correctionText(corrections_.verticalMm)));
     edPrAdjustH->setText(qs(report::correctionText(corrections_.horizontalMm)));
     btPrint->setFocus();
@@ -434,17 +457,10 @@ bool TfmInji::eventFilter(QObject* watched, QEvent* event) {
         focusNextChild();
         return true;
     }
-    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-        edit->clear();
-        return true;
-    }
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace || !text.at(0).isPrint())
-        return false;
-    if (text == QStringLiteral(" ") || (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
-        return false;
-    QApplication::beep();
-    return true;
+    // A blank or a digit, through the overwrite rule when the settings ask.
+    return applyTypingRules(
+        edit, key, [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); },
+        src_.settings.inputOverN);
 }
 
 report::PrintDate TfmInji::printDate() const {
@@ -519,11 +535,17 @@ void TfmInji::btPrintClick() {
 bool TfmInji::printWholeJob() {
     saveSettings();
     const QString title = QApplication::applicationDisplayName();
-    const bool done = printSheets(printer_, title.toStdString(), sheets_, corrections_,
-                                  [this](report::PageCanvas& canvas, int sheet) { renderSheet(canvas, sheet); });
-    if (!done)
-        messages_.show(MessageKind::Error, "印刷を開始できませんでした。", MessageButtons::Ok);
-    return done;
+    try {
+        const bool done = printSheets(printer_, title.toStdString(), sheets_, corrections_,
+                                      [this](report::PageCanvas& canvas, int sheet) { renderSheet(canvas, sheet); });
+        if (!done)
+            messages_.show(MessageKind::Error, "印刷を開始できませんでした。", MessageButtons::Ok);
+        return done;
+    } catch (const std::exception& e) {
+        // The year-to-date amounts read the yearly data file.
+        messages_.show(MessageKind::Error, fileErrorText("印刷できませんでした。", e), MessageButtons::Ok);
+        return false;
+    }
 }
 
 void TfmInji::btPreViewClick() {

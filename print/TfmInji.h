@@ -61,6 +61,11 @@ public:
     int sheets() const { return sheets_; }
     int persons() const { return persons_; }
     QPrinter& printer() { return printer_; }
+    // The chosen slots in list order (kinds 2 and 4) and the monthly list's
+    // pages by group, for the renderers.
+    const std::vector<int>& selection() const { return selected_; }
+    const std::vector<report::GroupPage>& groupPages() const { return pages_; }
+    MessageBox& messages() { return messages_; }
 
     // Renderers of the other report kinds; a kind without one cannot be
     // printed or previewed yet.
@@ -136,6 +141,7 @@ protected:
 private:
     void build();
     void refreshPrinterPanel();
+    void placeDateEdits();
     void selectPaper(int code, int orientation);
     bool correctionOf(QLineEdit* edit, double& mm);
     void saveSettings();

@@ -1,5 +1,7 @@
 #include "TfmPreView.h"
 
+#include "FileIo.h"
+#include "Messages.h"
 #include "Payslip.h"
 #include "QtPageCanvas.h"
 #include "TfmInji.h"
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -105,6 +108,7 @@ TfmPreView::TfmPreView(QWidget* parent) : QDialog(parent) {
 
 bool TfmPreView::preview(TfmInji& job) {
     job_ = &job;
+    failed_ = false;
     page_ = 1;
     ScrollBox->horizontalScrollBar()->setValue(0);
     ScrollBox->verticalScrollBar()->setValue(0);
@@ -200,7 +204,20 @@ void TfmPreView::paintPage(QPainter& painter) {
     setUpForScreen(canvas.state(), job_->printer(), logicalDpiY(), zoomPercent_);
     canvas.state().correctionX = job_->corrections().horizontalMm;
     canvas.state().correctionY = job_->corrections().verticalMm;
-    job_->renderSheet(canvas, page_, zoomMode_ == 1);
+    if (failed_)
+        return;
+    try {
+        job_->renderSheet(canvas, page_, zoomMode_ == 1);
+    } catch (const std::exception& e) {
+        // Not from inside the paint event: the message box runs its own loop.
+        failed_ = true;
+        const std::string text = fileErrorText("プレビューできませんでした。", e);
+        QTimer::singleShot(0, this, [this, text] {
+            if (job_)
+                job_->messages().show(MessageKind::Error, text, MessageButtons::Ok);
+            reject();
+        });
+    }
 }
 
 bool TfmPreView::eventFilter(QObject* watched, QEvent* event) {

@@ -57,6 +57,7 @@ private:
     void refreshPageButtons();
 
     TfmInji* job_ = nullptr;
+    bool failed_ = false; // a page could not be drawn; the preview closes
     int page_ = 1;
     int zoomMode_ = 1;
     int zoomPercent_ = 100;

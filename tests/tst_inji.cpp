@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -185,5 +186,22 @@ TEST(TfmInji, AGoneOrBrokenSavedPrinterFallsBackQuietly) {
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(f.dialog.printer().pageLayout().pageSize().id(), QPageSize::A4);
     EXPECT_EQ(f.dialog.printer().pageLayout().orientation(), QPageLayout::Portrait);
+    f.dialog.hide();
+}
+
+TEST(TfmInji, PayDateEditsTakeDigitsAndBlanksOnly) {
+    InjiFixture f;
+    f.data.settings.inputOverN = false;
+    f.dialog.show();
+    f.dialog.activateWindow();
+    QLineEdit* dd = f.dialog.edPrnDateDD;
+    dd->setFocus();
+    QTest::keyClick(dd, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dd->text(), QString());
+    QTest::keyClicks(dd, QStringLiteral("1x"));
+    EXPECT_EQ(dd->text(), QStringLiteral("1"));
+    QTest::keyClicks(dd, QStringLiteral("0"));
+    EXPECT_EQ(dd->text(), QStringLiteral("10"));
+    EXPECT_EQ(f.dialog.printDate().day, "10");
     f.dialog.hide();
 }

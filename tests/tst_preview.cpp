@@ -171,3 +171,27 @@ TEST(TfmPreView, PrintFromThePreviewPrintsTheWholeJob) {
     EXPECT_TRUE(std::filesystem::exists(f.dir.path() / "preview.pdf"));
     EXPECT_EQ(f.store.formType(), 3);
 }
+
+TEST(TfmPreView, AYearlyFileThatCannotBeReadClosesThePreviewWithItsError) {
+    PreviewFixture f;
+    f.data.settings.prnRuikei = true; // the yearly file does not exist
+    f.dialog.show();
+    f.dialog.btPreView->click(); // returns once the preview has closed itself
+    EXPECT_FALSE(f.preview.isVisible());
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].kind, MessageKind::Error);
+    EXPECT_NE(f.messages.shown[0].text.find("プレビューできませんでした。"), std::string::npos);
+    EXPECT_EQ(f.dialog.result(), QDialog::Rejected);
+    f.dialog.hide();
+}
+
+TEST(TfmInji, AYearlyFileThatCannotBeReadStopsPrintingWithItsError) {
+    PreviewFixture f;
+    f.data.settings.prnRuikei = true;
+    f.dialog.show();
+    f.dialog.btPrint->click();
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_NE(f.messages.shown[0].text.find("印刷できませんでした。"), std::string::npos);
+    EXPECT_NE(f.dialog.result(), QDialog::Accepted);
+    f.dialog.hide();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TypingRules.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -50,13 +52,6 @@ private:
 // Text fields: cut on every change to their byte limit in code page 932,
 // never splitting a double-byte character; Enter moves on.
 void installTextLimit(QLineEdit* field, int maxBytes);
-
-// The typing rules every numeric edit shares: Ctrl+Delete empties the
-// field; a typed character that accepts() refuses beeps and is dropped; an
-// accepted one follows the overwrite rule when overwrite is on. Returns true
-// when the key was consumed.
-bool applyTypingRules(QLineEdit* field, const QKeyEvent* key, const std::function<bool(QChar)>& accepts,
-                      bool overwrite);
 
 // "%*.*f" by a format code: tens = width, units = decimals.
 QString formatByCode(int formatCode, double value);
