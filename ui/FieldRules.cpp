@@ -5,29 +5,61 @@
 #include "QtText.h"
 #include "SettingsStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace paydesk {
 namespace {
 
-bool moveOnEnter(QLineEdit* field, QEvent* event) {
+bool isEnter(const QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool moveOnEnter(QLineEdit* field, QEvent* event) {
+    if (!isEnter(event))
         return false;
-    // The next field of the focus chain, as Tab would choose it.
-    QWidget* next = field->nextInFocusChain();
-    while (next && next != field &&
-           !((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()))
-        next = next->nextInFocusChain();
-    if (next)
-        next->setFocus(Qt::TabFocusReason);
+    focusNextField(field);
     return true;
 }
+
+class DialogKeys : public QObject {
+public:
+    explicit DialogKeys(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+
+protected:
+    // Sees the Enter a child left alone on its way up to the dialog.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!isEnter(event))
+            return false;
+        QWidget* focus = dialog_->focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focus)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        if (qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractButton*>(focus) ||
+            qobject_cast<QTabBar*>(focus) || qobject_cast<QTabWidget*>(focus)) {
+            focusNextField(focus);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
 
 class TextLimit : public QObject {
 public:
@@ -74,7 +106,7 @@ NumericFieldRules* NumericFieldRules::install(QLineEdit* field, int formatCode, 
 
 void NumericFieldRules::normalise() {
     const std::string checked = numericInputCheck(toSjis(field_->text()), formatCode_, messages_);
-    field_->setText(format_(parseDecimal(checked)));
+    showFormatted(field_, format_(parseDecimal(checked)));
 }
 
 bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
@@ -102,6 +134,37 @@ bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
 }
 
 void installTextLimit(QLineEdit* field, int maxBytes) { new TextLimit(field, maxBytes); }
+
+void showFormatted(QLineEdit* field, const QString& text) {
+    if (field->maxLength() < text.size())
+        field->setMaxLength(static_cast<int>(text.size()));
+    field->setText(text);
+}
+
+void focusNextField(QWidget* from) {
+    const auto takesEnterFocus = [](QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() &&
+               !qobject_cast<QTabBar*>(w) && !qobject_cast<QTabWidget*>(w) && !qobject_cast<QPushButton*>(w);
+    };
+    // The edit of an editable combo box moves on from its combo box.
+    if (auto* combo = qobject_cast<QComboBox*>(from->parentWidget()); combo && combo->lineEdit() == from)
+        from = combo;
+    QWidget* next = from->nextInFocusChain();
+    while (next && next != from && (!takesEnterFocus(next) || from->isAncestorOf(next)))
+        next = next->nextInFocusChain();
+    if (next && next != from)
+        next->setFocus(Qt::TabFocusReason);
+}
+
+void installDialogKeys(QDialog* dialog, std::initializer_list<QPushButton*> defaults) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    for (QPushButton* button : defaults)
+        button->setDefault(true);
+    dialog->installEventFilter(new DialogKeys(dialog));
+}
 
 bool applyTypingRules(QLineEdit* field, const QKeyEvent* key, const std::function<bool(QChar)>& accepts,
                       bool overwrite) {

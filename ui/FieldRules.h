@@ -3,9 +3,13 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class QDialog;
 class QKeyEvent;
 class QLineEdit;
+class QPushButton;
+class QWidget;
 
 namespace paydesk {
 
@@ -47,6 +51,10 @@ private:
     std::function<void()> onEnter_;
 };
 
+// Shows a formatted text in a field whose typing length is shorter than its
+// format (an amount with separators): the field is widened to hold it.
+void showFormatted(QLineEdit* field, const QString& text);
+
 // Text fields: cut on every change to their byte limit in code page 932,
 // never splitting a double-byte character; Enter moves on.
 void installTextLimit(QLineEdit* field, int maxBytes);
@@ -57,6 +65,19 @@ void installTextLimit(QLineEdit* field, int maxBytes);
 // when the key was consumed.
 bool applyTypingRules(QLineEdit* field, const QKeyEvent* key, const std::function<bool(QChar)>& accepts,
                       bool overwrite);
+
+// Moves the focus to the next field of the focus chain, as Tab would, but
+// past the page tabs and the push buttons: Enter goes from field to field
+// and presses a button only where the operator put the focus on it.
+void focusNextField(QWidget* from);
+
+// Enter in a form: on a push button it presses that button; on a combo box,
+// check box, radio button or page tab it moves to the next field (line
+// edits and lists keep their own Enter). No push button becomes the
+// dialog's default by accident: QDialog makes its push buttons auto-default,
+// and the first of them would take an Enter the operator meant for a field;
+// only the given buttons are default.
+void installDialogKeys(QDialog* dialog, std::initializer_list<QPushButton*> defaults = {});
 
 // "%*.*f" by a format code: tens = width, units = decimals.
 QString formatByCode(int formatCode, double value);
