@@ -97,6 +97,11 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
     corpForm->addRow(QStringLiteral("厚生年金基金率 (%)"), edKknRitu_);
     corpForm->addRow(QStringLiteral("雇用保険料率"), employment);
     corpForm->addRow(QString(), btSetPass);
+    // Tab follows the page as it stands: the rate choice beside the health rate.
+    QWidget* const corpOrder[] = {edSyamei_, edSikyubi_, cbSikyubi_, edJikanD_, edKenRitu_, btKenRitu, edKaiRitu_,
+                                  edNenRitu_, edKknRitu_, edKoyRitu_, rbJigyo_, rbIgai_, btSetPass};
+    for (std::size_t i = 1; i < std::size(corpOrder); ++i)
+        QWidget::setTabOrder(corpOrder[i - 1], corpOrder[i]);
     connect(rbJigyo_, &QRadioButton::clicked, this, [this] { edKoyRitu_->setText(rateText(kEmploymentRateGeneral)); });
     connect(rbIgai_, &QRadioButton::clicked, this, [this] { edKoyRitu_->setText(rateText(kEmploymentRateOther)); });
     connect(btKenRitu, &QPushButton::clicked, this, [this] {
@@ -207,6 +212,7 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageCtrl_);
     layout->addLayout(buttons);
+    installDialogKeys(this);
 }
 
 QLineEdit* TfmConfig::numeric(const char* name, int code, const QString& allowed) {

@@ -1,6 +1,7 @@
 #include "TfmRefData.h"
 
 #include "AppContext.h"
+#include "FieldRules.h"
 #include "Messages.h"
 #include "QtText.h"
 
@@ -31,6 +32,7 @@ TfmRefData::TfmRefData(AppContext& ctx, MessageBox& messages, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &TfmRefData::bbOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox_, &QListWidget::itemDoubleClicked, this, &TfmRefData::bbOkClick);
+    installDialogKeys(this, {ok}); // Enter in the list takes the chosen month
 }
 
 int TfmRefData::choose(bool laterData) {

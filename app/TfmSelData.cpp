@@ -102,6 +102,7 @@ TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
     layout->setMenuBar(menu);
     resize(520, 360);
 
+    installDialogKeys(this);
     connect(bbOk_, &QPushButton::clicked, this, &TfmSelData::bbOkClick);
     connect(bbCancel_, &QPushButton::clicked, this, &TfmSelData::reject);
     connect(ListBox_, &QListWidget::currentRowChanged, this, [this] {

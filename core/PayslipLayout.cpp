@@ -161,8 +161,10 @@ void PayslipLayout::store(ProfileFile& settings, const SettingsRecord& names) co
         const auto& list = lists_[static_cast<std::size_t>(g)];
         for (std::size_t k = 0; k < list.size(); ++k) {
             std::string code = list[k].code;
-            // A renamed free item is written under its catalogue code.
-            if (g > 0 && code.size() > 1) {
+            // A free item named by its display name is written under its
+            // catalogue code. A code that already is a catalogue code stays:
+            // another item may now carry its catalogue name as display name.
+            if (g > 0 && code.size() > 1 && !findItem(static_cast<ItemGroup>(g), code)) {
                 for (const CatalogueItem& item : catalogueList(static_cast<ItemGroup>(g))) {
                     if (isFreeItem(item) &&
                         displayName(static_cast<ItemGroup>(g), item.code, names) == code.substr(1)) {

@@ -1,5 +1,6 @@
 #include "PayslipLayoutForm.h"
 
+#include "DialogKeys.h"
 #include "ItemCatalogue.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -105,6 +106,7 @@ PayslipLayoutForm::PayslipLayoutForm(PayslipLayout::Kind kind, PayslipLayout& la
     connect(btDefault, &QPushButton::clicked, this, &PayslipLayoutForm::sbDefaultClick);
     connect(bbOk, &QPushButton::clicked, this, &PayslipLayoutForm::bbOkClick);
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    installDialogKeys(this, {bbOk});
 
     auto* legend = new QHBoxLayout;
     QLabel* pnDisable = swatch(kDisabled, this);

@@ -161,8 +161,10 @@ TEST(Config, ResettingNamesAndFlags) {
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -175,6 +177,9 @@ protected:
     void set(const char* field, const char* text) {
         form.field(QString::fromLatin1(field))->setText(QString::fromUtf8(text));
     }
+    template <class W = QWidget> W* child(const char* name) { return form.findChild<W*>(QString::fromLatin1(name)); }
+    static void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
     TempDir dir;
     AppContext ctx;
     paydesk::test::ScriptedMessages messages;
@@ -240,4 +245,44 @@ TEST_F(ConfigForm, BusinessKindSetsTheEmploymentRate) {
     EXPECT_EQ(form.field("edKoyRitu")->text(), QStringLiteral(" 0.600"));
     form.findChild<QRadioButton*>(QStringLiteral("rbJigyo"))->click();
     EXPECT_EQ(form.field("edKoyRitu")->text(), QStringLiteral(" 0.500"));
+}
+
+TEST_F(ConfigForm, EntersAfterAFreeItemNameGoThroughItsRowAndResetNothing) {
+    for (QPushButton* b : form.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+    }
+    child<QTabWidget>("PageCtrl")->setCurrentIndex(1);
+    auto* name = child<QLineEdit>("edFree04");
+    name->setFocus();
+    name->setText(QStringLiteral("歩合"));
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), child("cbKazei3"));
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), child("cbHoken3"));
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), child("edFree05"));
+    // From the last name Enter leaves the page's buttons alone.
+    child("edTokuSyoyo")->setFocus();
+    enter();
+    enter();
+    EXPECT_TRUE(messages.shown.empty()) << "no reset question";
+    EXPECT_EQ(name->text(), QStringLiteral("歩合"));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(ConfigForm, EnterOnTheFocusedOkButtonChecksAndStores) {
+    auto* ok = child<QPushButton>("btSysSave");
+    ok->setFocus();
+    enter();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"会社名が入力されていません。"});
+    EXPECT_EQ(QApplication::focusWidget(), child("edSyamei"));
+}
+
+TEST_F(ConfigForm, TabFollowsTheBasicPage) {
+    child("edKenRitu")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child("btKenRitu"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child("edKaiRitu"));
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace paydesk;
@@ -152,4 +153,102 @@ TEST_F(DataEdit, ABonusWithoutLastMonthAsksForManualTax) {
     EXPECT_EQ(messages.texts().back(), "所得税計算を手入力モードに変更しました。\r所得税の計算と入力を行って下さい。");
     bonusForm.sbCalcClick(); // now manual: no question
     EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+TEST_F(DataEdit, RefusedInputBecomesAFormattedZeroInTheFormAndTheRecords) {
+    struct Case {
+        const char* item;
+        const char* typed;
+        const char* message;
+        Attendance field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"出勤日数", "123", "入力した数値が上限を超えました。", Attendance::WorkedDays, "  0.00"},
+        {"実働時間", "7:75", "分の入力が59を超えています。", Attendance::WorkedHours, "  0:00"},
+        {"普通残業時間", "5-", "符号(－)の位置が不正です。", Attendance::OvertimeHours, "  0:00"},
+        {"出勤日数", "1.5.2", "．や：又は符号(－)が重複しています。", Attendance::WorkedDays, "  0.00"},
+    };
+    open(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        period.attendance(3).set(c.field, 4);
+        messages.shown.clear();
+        type(form.edit(LayoutGroup::Attendance, c.item), c.typed);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message}) << "one message, once";
+        EXPECT_EQ(form.edit(LayoutGroup::Attendance, c.item)->text(), QString::fromUtf8(c.shown));
+        EXPECT_DOUBLE_EQ(period.attendance(3).get(c.field), 0);
+        EXPECT_TRUE(form.isVisible()) << "the refused field keeps the form open";
+        form.btFormCloseClick();
+        EXPECT_FALSE(form.isVisible()) << "the second click closes it";
+        EXPECT_DOUBLE_EQ(period.attendance(3).get(c.field), 0);
+        open(3);
+    }
+}
+
+TEST_F(DataEdit, ARefusedHandTypedPremiumIsNotKept) {
+    open(3);
+    form.edit(LayoutGroup::Deduction, "健康保険料")->setFocus();
+    form.sbManualClick();
+    type(form.edit(LayoutGroup::Deduction, "健康保険料"), "12,345,678");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"入力した数値が上限を超えました。"});
+    EXPECT_EQ(form.edit(LayoutGroup::Deduction, "健康保険料")->text(), QStringLiteral("         0"));
+    EXPECT_EQ(period.deduction(3).get(Deduction::HealthInsurance), 0);
+    EXPECT_GT(form.entry().netPay(), 0);
+}
+
+TEST_F(DataEdit, AnAcceptedValueClosesAtTheFirstClick) {
+    open(3);
+    QLineEdit* days = form.edit(LayoutGroup::Attendance, "出勤日数");
+    days->setFocus();
+    days->setText(QStringLiteral("20"));
+    form.btFormCloseClick();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_DOUBLE_EQ(period.attendance(3).get(Attendance::WorkedDays), 20);
+}
+
+TEST_F(DataEdit, MoneyEditsTakeSevenCharactersOnceTheFormattedAmountIsGone) {
+    open(3);
+    form.edit(LayoutGroup::Deduction, "健康保険料")->setFocus();
+    form.sbManualClick();
+    QLineEdit* health = form.edit(LayoutGroup::Deduction, "健康保険料");
+    health->setFocus();
+    EXPECT_EQ(health->text(), QStringLiteral("    14,775")) << "the formatted amount fits";
+    health->selectAll();
+    QTest::keyClicks(health, QStringLiteral("123456789"));
+    EXPECT_EQ(health->text(), QStringLiteral("1234567"));
+}
+
+TEST_F(DataEdit, AfterMovingTypingGoesToTheFirstField) {
+    open(3);
+    QLineEdit* last = form.edit(LayoutGroup::Attendance, "有休残日数");
+    last->setFocus();
+    form.sbBackNextDataClick(1);
+    ASSERT_EQ(form.slot(), 7);
+    QLineEdit* first = form.findChild<QLineEdit*>(QStringLiteral("edKintai1"));
+    EXPECT_EQ(form.focusWidget(), first);
+    // 所定労働日数 is fixed; Enter moves on to 出勤日数, which takes the typing.
+    QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+    QLineEdit* days = form.edit(LayoutGroup::Attendance, "出勤日数");
+    EXPECT_EQ(form.focusWidget(), days);
+    days->selectAll();
+    QTest::keyClicks(days, QStringLiteral("21"));
+    form.btFormCloseClick();
+    EXPECT_DOUBLE_EQ(period.attendance(7).get(Attendance::WorkedDays), 21);
+}
+
+TEST_F(DataEdit, TheRemarkIsCutToTheBytesTheRecordHolds) {
+    open(3);
+    // 100 double-byte characters are 200 bytes: the memo keeps 85 of them.
+    form.remark()->setPlainText(QString(100, QChar(0x5099)));
+    EXPECT_EQ(form.remark()->toPlainText(), QString(85, QChar(0x5099)));
+    // A line break is stored as two bytes.
+    form.remark()->setPlainText(QStringLiteral("ab\n") + QString(90, QChar(0x5099)));
+    EXPECT_EQ(form.remark()->toPlainText(), QStringLiteral("ab\n") + QString(83, QChar(0x5099)));
+    form.btFormCloseClick();
+    const std::string stored = period.employee(3).get(Emp::Text::Remarks);
+    EXPECT_EQ(stored, "ab\r\n" + std::string(toCp932(QString(83, QChar(0x5099)).toStdString())));
+    open(3);
+    EXPECT_EQ(form.remark()->toPlainText(), QStringLiteral("ab\n") + QString(83, QChar(0x5099)));
 }

@@ -8,12 +8,14 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace paydesk;
@@ -194,4 +196,116 @@ TEST_F(MembEdit, ANewEmployeeIsNeverLostWhenEverySlotIsTaken) {
     EXPECT_TRUE(form.isVisible()) << "the editor stays open with the input";
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(messages.texts().back(), "登録できる社員は80名までです。\r社員を削除してから登録して下さい。");
+}
+
+namespace {
+
+// Enter pressed where the focus is now.
+void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
+} // namespace
+
+TEST_F(MembEdit, NoButtonIsPressedByAnEnterMeantForAField) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    for (QPushButton* b : form.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+    }
+    // Enter goes from field to field through combos, radio buttons and check
+    // boxes; it never reaches 等級表から入力 (its question would be unscripted).
+    form.pages()->setCurrentIndex(1);
+    auto* koyou = form.findChild<QCheckBox*>(QStringLiteral("cbKoyou"));
+    koyou->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), form.findChild<QCheckBox*>(QStringLiteral("cbKenkou")));
+    for (int i = 0; i < 12; ++i)
+        enter();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+
+    form.pages()->setCurrentIndex(0);
+    form.field("edBusyo")->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), form.findChild<QComboBox*>(QStringLiteral("cbKubun")));
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), form.findChild<QComboBox*>(QStringLiteral("cbKeitai")));
+    enter();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), form.field("edFuyou"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MembEdit, EnterLeadsFromTheReadingAndTheAccountNumberToTheNextField) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    form.field("edSimeiF")->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), form.field("edBusyo")) << "not stopped on the page tab";
+    form.field("edKouzaNo")->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), form.field("edTesuryo"));
+}
+
+TEST_F(MembEdit, TheAccountNumberTakesDigitsOnly) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    QLineEdit* account = form.field("edKouzaNo");
+    account->setFocus();
+    QTest::keyClicks(account, QStringLiteral("12a-3"));
+    EXPECT_EQ(account->text(), QStringLiteral("123"));
+    QTest::keyClick(account, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(account->text(), QString());
+}
+
+TEST_F(MembEdit, BackspaceInTheClassTellsToUseDelete) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    auto* kubun = form.findChild<QComboBox*>(QStringLiteral("cbKubun"));
+    kubun->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"この項目ではBackSpaceキーは使用できません。\rDeleteキーで編集を行って下さい。"});
+    EXPECT_EQ(kubun->currentText(), QStringLiteral("一般社員"));
+}
+
+TEST_F(MembEdit, TheCalculatorFollowsTheFocusedField) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    auto* calculator = form.findChild<QPushButton*>(QStringLiteral("sbCalculator"));
+    form.pages()->setCurrentIndex(1);
+    form.field("edChingin1")->setFocus();
+    EXPECT_TRUE(calculator->isEnabled());
+    form.findChild<QCheckBox*>(QStringLiteral("cbKoyou"))->setFocus();
+    EXPECT_FALSE(calculator->isEnabled()) << "a check box is no amount";
+    form.field("edKoujo1")->setFocus();
+    EXPECT_TRUE(calculator->isEnabled());
+    form.field("edSimei")->setFocus();
+    EXPECT_FALSE(calculator->isEnabled());
+}
+
+TEST_F(MembEdit, AmountsTakeTheDigitsTheirFormatAllowsAndRefusedOnesBecomeZero) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    form.pages()->setCurrentIndex(1);
+    struct Case {
+        const char* field;
+        const char* kept;
+    };
+    for (Case c : {Case{"edChingin1", "1234567"}, Case{"edJuumin", "123456"}, Case{"edKoujo1", "123456"}}) {
+        QLineEdit* f = form.field(c.field);
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, QStringLiteral("123456789"));
+        EXPECT_EQ(f->text(), QString::fromUtf8(c.kept)) << c.field;
+    }
+    // Eight digits pasted into 基本給 are refused on leaving: a formatted zero.
+    QLineEdit* pay = form.field("edChingin1");
+    pay->setFocus();
+    pay->setMaxLength(9);
+    pay->setText(QStringLiteral("12345678"));
+    form.field("edChingin2")->setFocus();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"入力した数値が上限を超えました。"});
+    EXPECT_EQ(pay->text(), QStringLiteral("        0"));
+    EXPECT_EQ(form.fromFields().record().get(Emp::Int::BasicPay), 0);
 }

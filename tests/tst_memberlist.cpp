@@ -109,8 +109,11 @@ TEST(MemberList, DeletingAnEmployeeMovesTheLaterOnesDown) {
 #include "TfmMembList.h"
 #include "support/ScriptedMessages.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -170,4 +173,35 @@ TEST_F(MemberForm, ButtonsFollowTheRoster) {
     EXPECT_FALSE(form.button("sbDelete")->isEnabled());
     form.sbModifyClick();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"データが未選択です。"});
+}
+
+TEST_F(MemberForm, EnterOnALineOpensTheEditorInRosterEditingOnly) {
+    std::vector<int> opened;
+    form.setEditor([&opened](int slot) {
+        opened.push_back(slot);
+        return false;
+    });
+    form.setMode(0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.ListBox()->setCurrentRow(1);
+    QTest::keyClick(form.ListBox(), Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<int>{2});
+    form.hide();
+    form.setMode(1);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(form.ListBox(), Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<int>{2}) << "choosing: Enter opens nothing";
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("sbAllOnOff"))->text(), QStringLiteral("全て解除"))
+        << "nor does it press a button";
+}
+
+TEST_F(MemberForm, TheLinesAreNeverShortened) {
+    form.show();
+    EXPECT_EQ(form.ListBox()->textElideMode(), Qt::ElideNone);
+    EXPECT_EQ(form.findChild<QHeaderView*>(QStringLiteral("HeadCtrl"))->textElideMode(), Qt::ElideNone);
+    // The list has the form's whole width for its fixed-width lines.
+    EXPECT_EQ(form.ListBox()->width(), form.width());
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -337,4 +338,22 @@ TEST_F(Month, BonusDatesShowTodayUntilStoredAndDeletingClearsThem) {
     EXPECT_EQ(messages.texts().back(), "選択されている給与/賞与のデータを削除しますか？");
     EXPECT_FALSE(readHeader(ctx.currentYearFile).saved(14));
     EXPECT_EQ(readHeader(ctx.currentYearFile).bonusMonth(2), 0);
+}
+
+TEST_F(Month, EnterOnTheFocusedOkChoosesThePeriod) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    onModal(QStringLiteral("TfmSelData"), [](QDialog* d) {
+        auto* sel = static_cast<TfmSelData*>(d);
+        sel->ListBox()->setCurrentRow(2);
+        sel->edNissu()->setText(QStringLiteral("21"));
+        sel->edJikan()->setText(QStringLiteral("168:00"));
+        auto* ok = sel->findChild<QPushButton*>(QStringLiteral("bbOk"));
+        EXPECT_FALSE(ok->autoDefault());
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+    });
+    start();
+    EXPECT_EQ(ctx.currentPeriod, 3);
+    EXPECT_EQ(fromCp932(ctx.period.employee(1).get(Emp::Text::Name)), "山田太郎");
 }

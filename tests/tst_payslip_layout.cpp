@@ -102,3 +102,26 @@ TEST(PayslipLayout, StoringNormalisesRenamedFreeItemsAndMovesKeepFlags) {
     EXPECT_TRUE(IsVariableRowOfPayForm(back, names, 1, toCp932("歩合給")));
     EXPECT_FALSE(IsVariableRowOfPayForm(back, names, 2, toCp932("歩合給")));
 }
+
+TEST(PayslipLayout, StoringKeepsCatalogueCodesWhenAnotherItemTookTheirName) {
+    SettingsRecord names = SettingsRecord::defaults();
+    names.freeNames[3] = toCp932("歩合");       // 変動手当１
+    names.freeNames[4] = toCp932("変動手当１"); // 変動手当２
+    names.freeNames[9] = toCp932("変動控除２"); // 変動控除１
+    names.freeNames[10] = toCp932("変動控除１"); // 変動控除２
+    PayslipLayout layout;
+    ProfileFile settings;
+    layout.store(settings, names);
+    const std::pair<const char*, const char*> kept[] = {
+        {"Sikyu14", "V変動手当１"}, {"Sikyu15", "V変動手当２"}, {"Koujo14", "V変動控除１"}, {"Koujo15", "V変動控除２"}};
+    for (auto [key, code] : kept)
+        EXPECT_EQ(fromCp932(settings.readString("KyuyoItemName", key, "")), code) << key;
+
+    PayslipLayout back;
+    back.load(settings, PayslipLayout::Kind::Salary, false);
+    std::set<std::string> payments;
+    for (const LayoutEntry& e : back.list(LayoutGroup::Payment))
+        payments.insert(fromCp932(e.code));
+    EXPECT_TRUE(payments.count("V変動手当１"));
+    EXPECT_TRUE(payments.count("V変動手当２"));
+}

@@ -145,17 +145,20 @@ bool DetailEntry::recalculate() {
     return computed;
 }
 
-void DetailEntry::leaveRow(Row& row, MessageBox& messages) {
+bool DetailEntry::leaveRow(Row& row, MessageBox& messages) {
     if (!row.editable())
-        return;
+        return true;
     int code = 90;
     if (row.group == LayoutGroup::Attendance) {
         code = attendanceCheckCode(row.label, settings_);
     } else if (row.total) {
         code = 100;
     }
-    const double value = parseDecimal(numericInputCheck(row.text, code, messages));
+    const std::string checked = numericInputCheck(row.text, code, messages);
+    const bool refused = checked.empty() && !stripSeparators(row.text).empty();
+    const double value = parseDecimal(checked);
     row.text = format(row, row.group == LayoutGroup::Attendance ? value : static_cast<double>(TruncateAmount(value)));
+    return !refused;
 }
 
 bool DetailEntry::canToggleManual(const Row& row) const {

@@ -53,8 +53,10 @@ public:
     // Stores, calculates and refills. False when a bonus tax could not be
     // computed automatically (the screen asks what to do).
     bool recalculate();
-    // The check of a row's text on leaving it; returns the normalised text.
-    void leaveRow(Row& row, class MessageBox& messages);
+    // The check of a row's text on leaving it: the text becomes the
+    // normalised one, or a formatted zero after the check's message (then
+    // false).
+    bool leaveRow(Row& row, class MessageBox& messages);
     // Toggles the manual flag of a fixed payment or deduction item.
     bool canToggleManual(const Row& row) const;
     void toggleManual(Row& row);

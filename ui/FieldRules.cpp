@@ -5,27 +5,24 @@
 #include "QtText.h"
 #include "SettingsStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace paydesk {
 namespace {
 
 bool moveOnEnter(QLineEdit* field, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    if (!isEnterKey(event))
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    // The next field of the focus chain, as Tab would choose it.
-    QWidget* next = field->nextInFocusChain();
-    while (next && next != field &&
-           !((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()))
-        next = next->nextInFocusChain();
-    if (next)
-        next->setFocus(Qt::TabFocusReason);
+    focusNextField(field);
     return true;
 }
 
@@ -74,7 +71,7 @@ NumericFieldRules* NumericFieldRules::install(QLineEdit* field, int formatCode, 
 
 void NumericFieldRules::normalise() {
     const std::string checked = numericInputCheck(toSjis(field_->text()), formatCode_, messages_);
-    field_->setText(format_(parseDecimal(checked)));
+    showFormatted(field_, format_(parseDecimal(checked)));
 }
 
 bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
@@ -103,5 +100,10 @@ bool NumericFieldRules::eventFilter(QObject*, QEvent* event) {
 
 void installTextLimit(QLineEdit* field, int maxBytes) { new TextLimit(field, maxBytes); }
 
+void showFormatted(QLineEdit* field, const QString& text) {
+    if (field->maxLength() < text.size())
+        field->setMaxLength(static_cast<int>(text.size()));
+    field->setText(text);
+}
 
 } // namespace paydesk

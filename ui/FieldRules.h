@@ -1,13 +1,18 @@
 #pragma once
 
+#include "DialogKeys.h"
 #include "TypingRules.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class QDialog;
 class QKeyEvent;
 class QLineEdit;
+class QPushButton;
+class QWidget;
 
 namespace paydesk {
 
@@ -48,6 +53,10 @@ private:
     MessageBox& messages_;
     std::function<void()> onEnter_;
 };
+
+// Shows a formatted text in a field whose typing length is shorter than its
+// format (an amount with separators): the field is widened to hold it.
+void showFormatted(QLineEdit* field, const QString& text);
 
 // Text fields: cut on every change to their byte limit in code page 932,
 // never splitting a double-byte character; Enter moves on.

@@ -1,5 +1,7 @@
 #include "TfmCalc.h"
 
+#include "FieldRules.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,6 +66,7 @@ TfmCalc::TfmCalc(QWidget* parent) : QDialog(parent), pnDisp_(new QLabel(this)) {
     grid->addWidget(ok, 5, 2);
     grid->addWidget(cancel, 5, 3);
     pnDisp_->setText(QString::fromStdString(calc_.display()));
+    installDialogKeys(this); // Enter is the "＝" key, never OK
 }
 
 QString TfmCalc::displayText() const { return pnDisp_->text(); }

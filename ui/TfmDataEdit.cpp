@@ -25,9 +25,32 @@ namespace {
 
 const QColor kFixedColour(204, 221, 221);
 constexpr int kRemarkLines = 5;
-constexpr int kRemarkCharacters = 170;
+// The remark is typed up to 170 bytes of code page 932, a line break
+// counting two (it is stored as CR LF), so the record holds all of it.
+constexpr std::size_t kRemarkBytes = 170;
+// Money edits take seven characters; a formatted amount (width 10 with its
+// separators) may be edited until the text is short again.
+constexpr int kMoneyLength = 7;
+constexpr int kFormattedMoneyLength = 10;
+constexpr int kAttendanceLength = 6;
 const char* const kGroupPrefixes[] = {"Kintai", "Sikyu", "Koujo", "Sonota"};
 const char* const kGroupCaptions[] = {"勤怠項目", "支給項目", "控除項目", "その他"};
+
+// The record holds the remark's line breaks as CR LF; the memo shows LF.
+std::string remarkToRecord(const QString& text) {
+    QString crlf = text;
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return toSjis(crlf);
+}
+
+QString remarkFromRecord(std::string cp932) {
+    // A cut between CR and LF leaves no half line break behind.
+    if (!cp932.empty() && cp932.back() == '\r')
+        cp932.pop_back();
+    QString text = fromSjis(cp932);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
 
 QLabel* totalPanel(const char* name, QWidget* parent) {
     auto* p = new QLabel(parent);
@@ -65,7 +88,12 @@ TfmDataEdit::TfmDataEdit(Context context, MessageBox& messages, QWidget* parent)
             auto* edit = new QLineEdit(this);
             edit->setObjectName(QStringLiteral("ed%1%2").arg(QString::fromLatin1(kGroupPrefixes[g])).arg(k));
             edit->setAlignment(Qt::AlignRight);
-            edit->setMaxLength(g == 0 ? 6 : 10);
+            edit->setMaxLength(g == 0 ? kAttendanceLength : kMoneyLength);
+            if (g != 0)
+                connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
+                    if (!loading_ && text.size() < 3)
+                        edit->setMaxLength(kMoneyLength);
+                });
             edit->setFixedWidth(96);
             edit->setAttribute(Qt::WA_InputMethodEnabled, false);
             edit->setProperty("row", static_cast<int>(edits_.size()));
@@ -91,7 +119,7 @@ TfmDataEdit::TfmDataEdit(Context context, MessageBox& messages, QWidget* parent)
     mmBikou_->setFixedHeight(90);
     mmBikou_->installEventFilter(this);
     connect(mmBikou_, &QPlainTextEdit::textChanged, this, [this] {
-        // At most five lines and 170 characters.
+        // At most five lines and what the record holds.
         QString text = mmBikou_->toPlainText();
         QStringList lines = text.split(QLatin1Char('\n'));
         bool changed = false;
@@ -100,8 +128,10 @@ TfmDataEdit::TfmDataEdit(Context context, MessageBox& messages, QWidget* parent)
             changed = true;
         }
         text = lines.join(QLatin1Char('\n'));
-        if (text.size() > kRemarkCharacters) {
-            text.truncate(kRemarkCharacters);
+        const std::string stored = remarkToRecord(text);
+        const std::string kept = cutToByteLimit(stored, kRemarkBytes);
+        if (kept.size() < stored.size()) {
+            text = remarkFromRecord(kept);
             changed = true;
         }
         if (changed) {
@@ -142,6 +172,7 @@ TfmDataEdit::TfmDataEdit(Context context, MessageBox& messages, QWidget* parent)
     layout->addWidget(mmBikou_);
     layout->addLayout(buttons);
     setMinimumWidth(800);
+    installDialogKeys(this);
 }
 
 QLabel* TfmDataEdit::panel(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }
@@ -173,6 +204,8 @@ void TfmDataEdit::refresh() {
         edits_[i]->setVisible(r.visible);
         if (!r.visible)
             continue;
+        if (r.group != LayoutGroup::Attendance)
+            edits_[i]->setMaxLength(kFormattedMoneyLength); // room for the formatted amount
         edits_[i]->setText(fromSjis(r.text));
         edits_[i]->setReadOnly(!r.editable());
         QPalette pal = edits_[i]->palette();
@@ -186,7 +219,7 @@ void TfmDataEdit::refresh() {
     panel("pnSonotaTotal")->setText(fromUtf8(formatAmount(10, entry_->otherTotal())));
     panel("pnSikyugaku")->setText(fromUtf8(formatAmount(10, entry_->netPay())));
     if (!mmBikou_->hasFocus())
-        mmBikou_->setPlainText(fromSjis(entry_->remark()));
+        mmBikou_->setPlainText(remarkFromRecord(entry_->remark()));
     sbBackData_->setEnabled(entry_->previousSlot().has_value());
     sbNextData_->setEnabled(entry_->nextSlot().has_value());
     const bool rowCurrent = current_ >= 0;
@@ -200,7 +233,7 @@ void TfmDataEdit::collectEdits() {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].editable())
             rows[i].text = toSjis(edits_[i]->text());
-    entry_->setRemark(toSjis(mmBikou_->toPlainText()));
+    entry_->setRemark(remarkToRecord(mmBikou_->toPlainText()));
 }
 
 void TfmDataEdit::sbCalcClick() {
@@ -221,14 +254,23 @@ void TfmDataEdit::sbCalcClick() {
     messages_.information("所得税計算を手入力モードに変更しました。\r所得税の計算と入力を行って下さい。");
 }
 
-void TfmDataEdit::leaveCurrent() {
-    if (current_ < 0 || loading_)
-        return;
+bool TfmDataEdit::leaveCurrent() {
+    if (current_ < 0 || loading_ || leaving_)
+        return true;
     DetailEntry::Row& row = entry_->rows()[static_cast<std::size_t>(current_)];
     if (!row.editable())
-        return;
-    row.text = toSjis(edits_[static_cast<std::size_t>(current_)]->text());
-    entry_->leaveRow(row, messages_);
+        return true;
+    QLineEdit* e = edits_[static_cast<std::size_t>(current_)];
+    row.text = toSjis(e->text());
+    // The message of a refused text takes the focus away from the edit: that
+    // focus-out must not check the same text a second time.
+    leaving_ = true;
+    const bool accepted = entry_->leaveRow(row, messages_);
+    leaving_ = false;
+    // The edit shows what the check left, so the records get the same.
+    loading_ = true;
+    e->setText(fromSjis(row.text));
+    loading_ = false;
     const bool paidLeave = row.group == LayoutGroup::Attendance &&
                            row.label == ctx_.settings.attendanceNames[static_cast<std::size_t>(Attendance::PaidLeaveDays)];
     sbCalcClick();
@@ -236,6 +278,7 @@ void TfmDataEdit::leaveCurrent() {
         entry_->carryPaidLeave(ctx_.currentPeriod() - 1);
         refresh();
     }
+    return accepted;
 }
 
 void TfmDataEdit::sbManualClick() {
@@ -256,6 +299,15 @@ void TfmDataEdit::sbBackNextDataClick(int step) {
     current_ = -1;
     entry_->show(*target);
     refresh();
+    // Typing goes on in the first field of the employee now shown, which is
+    // the current field even when it already had the focus.
+    focusRow(-1);
+    if (auto* e = qobject_cast<QLineEdit*>(focusWidget()); e && e->property("row").isValid()) {
+        current_ = e->property("row").toInt();
+        const DetailEntry::Row& row = entry_->rows()[static_cast<std::size_t>(current_)];
+        sbManual_->setEnabled(entry_->canToggleManual(row));
+        sbCalculator_->setEnabled(row.editable());
+    }
 }
 
 void TfmDataEdit::sbCalculatorClick() {
@@ -282,14 +334,10 @@ void TfmDataEdit::sbCalculatorClick() {
 }
 
 void TfmDataEdit::btFormCloseClick() {
-    if (current_ >= 0) {
-        QLineEdit* e = edits_[static_cast<std::size_t>(current_)];
-        const QString before = e->text();
-        leaveCurrent();
-        // A corrected field keeps the form open so the operator sees it.
-        if (e->text() != before && e->text().trimmed() != before.trimmed())
-            return;
-    }
+    // A refused field keeps the form open so the operator sees the
+    // correction; a value that was only reformatted does not.
+    if (current_ >= 0 && !leaveCurrent())
+        return;
     collectEdits();
     entry_->store();
     accept();
@@ -299,7 +347,7 @@ void TfmDataEdit::reject() { btFormCloseClick(); }
 
 void TfmDataEdit::focusRow(int index) {
     for (int i = index + 1; i < static_cast<int>(edits_.size()); ++i) {
-        if (edits_[static_cast<std::size_t>(i)]->isVisible()) {
+        if (!edits_[static_cast<std::size_t>(i)]->isHidden()) {
             edits_[static_cast<std::size_t>(i)]->setFocus();
             return;
         }
@@ -324,6 +372,8 @@ bool TfmDataEdit::eventFilter(QObject* object, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
         current_ = index;
+        if (row.group != LayoutGroup::Attendance && e->text().size() == kFormattedMoneyLength)
+            e->setMaxLength(kFormattedMoneyLength);
         sbManual_->setEnabled(entry_->canToggleManual(row));
         sbCalculator_->setEnabled(row.editable());
         if (ctx_.settings.autoSelect)

@@ -54,7 +54,8 @@ private:
     void refresh();
     // The typed texts of the editable rows and the remark, into the rows.
     void collectEdits();
-    void leaveCurrent();
+    // The exit check of the current field; false when it refused the text.
+    bool leaveCurrent();
     void focusRow(int index);
 
     Context ctx_;
@@ -63,6 +64,7 @@ private:
     int slot_ = 1;
     int current_ = -1; // index of the current row edit
     bool loading_ = false;
+    bool leaving_ = false;
     std::vector<QLabel*> labels_;
     std::vector<QLineEdit*> edits_;
     QLabel* lbSimei_;

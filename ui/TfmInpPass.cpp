@@ -1,5 +1,6 @@
 #include "TfmInpPass.h"
 
+#include "FieldRules.h"
 #include "Messages.h"
 #include "Password.h"
 #include "QtText.h"
@@ -33,6 +34,7 @@ QHBoxLayout* okCancel(QDialog* dialog, const QString& okText, QPushButton** ok) 
     row->addStretch();
     row->addWidget(*ok);
     row->addWidget(cancel);
+    installDialogKeys(dialog, {*ok});
     return row;
 }
 

@@ -1,5 +1,6 @@
 #include "TfmKenhoHyo.h"
 
+#include "FieldRules.h"
 #include "Fonts.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -33,6 +34,7 @@ TfmKenhoHyo::TfmKenhoHyo(const std::optional<HealthGradeTable>& table, QWidget* 
     connect(ok, &QPushButton::clicked, this, &TfmKenhoHyo::bbOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox_, &QListWidget::itemDoubleClicked, this, &TfmKenhoHyo::bbOkClick);
+    installDialogKeys(this, {ok}); // Enter in the list chooses the grade
     connect(ListBox_, &QListWidget::currentRowChanged, this, [this](int row) {
         lbSelToKyu_->setText(QStringLiteral("選択等級：%1等級").arg(row + 1));
     });
@@ -82,6 +84,7 @@ TfmKenRitu::TfmKenRitu(const std::vector<HealthRateLine>& lines, MessageBox& mes
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox_, &QListWidget::currentRowChanged, this, [this](int row) { btOk_->setEnabled(row >= 0); });
     connect(ListBox_, &QListWidget::itemDoubleClicked, this, &TfmKenRitu::btOkClick);
+    installDialogKeys(this, {btOk_}); // Enter in the list chooses the rate
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btOk_);

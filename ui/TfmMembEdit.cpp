@@ -13,6 +13,7 @@
 #include "TfmKenhoHyo.h"
 #include "TfmNotice.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,7 +121,10 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
         return c;
     };
     cbKubun_ = combo("cbKubun", {"役員", "一般社員", "臨時社員", "パート", "アルバイト"}, true);
+    cbKubun_->setInsertPolicy(QComboBox::NoInsert); // a typed class is stored, not listed
     installTextLimit(cbKubun_->lineEdit(), 10);
+    cbKubun_->installEventFilter(this);
+    cbKubun_->lineEdit()->installEventFilter(this);
     cbKeitai_ = combo("cbKeitai", {"月給", "日給", "時間給"}, false);
     cbSyugyo_ = combo("cbSyugyo", {"在職", "休職", "退職"}, false);
     cbBirthG_ = combo("cbBirthG", {"", "明治", "大正", "昭和", "平成"}, false);
@@ -149,6 +153,9 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     auto* account = new QLineEdit(this);
     account->setObjectName(QStringLiteral("edKouzaNo"));
     account->setMaxLength(7);
+    account->setAttribute(Qt::WA_InputMethodEnabled, false);
+    account->installEventFilter(this);
+    // Pasted text keeps its digits only.
     connect(account, &QLineEdit::textEdited, this, [account](const QString& s) {
         QString digits;
         for (QChar c : s)
@@ -307,6 +314,17 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     order.push_back(cancel);
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    installDialogKeys(this);
+
+    // The calculator writes into the amount field that has the focus; any
+    // other field takes it away.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isAncestorOf(now))
+            return; // a message or the calculator itself
+        auto* f = qobject_cast<QLineEdit*>(now);
+        calculatorField_ = f && f->property("tag").toInt() > 20 ? f : nullptr;
+        sbCalculator_->setEnabled(calculatorField_ != nullptr);
+    });
 }
 
 QLineEdit* TfmMembEdit::field(const char* name) const { return findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -321,11 +339,18 @@ QLineEdit* TfmMembEdit::text(const char* name, int maxBytes) {
 QLineEdit* TfmMembEdit::amount(const char* name, int tag) {
     auto* f = new QLineEdit(this);
     f->setObjectName(QString::fromLatin1(name));
-    f->setMaxLength(9);
+    // Typed amounts take the digits the format allows (six or seven); the
+    // formatted amount with its separators is wider and widens the field
+    // until the text is short again.
+    const int typing = tag == 70 ? 6 : tag == 90 ? 7 : tag / 10;
+    f->setMaxLength(typing);
     f->setProperty("tag", tag);
     NumericFieldRules::install(f, tag, QString(), [tag](double v) { return amountText(tag, static_cast<std::int64_t>(v)); },
                                ctx_.settings, messages_);
-    f->installEventFilter(this);
+    connect(f, &QLineEdit::textEdited, f, [f, typing](const QString& s) {
+        if (s.size() < 3)
+            f->setMaxLength(typing);
+    });
     return f;
 }
 
@@ -364,7 +389,7 @@ void TfmMembEdit::load(const EmployeeBytes& employee) {
     for (const TextBinding& t : kTexts)
         field(t.name)->setText(fromSjis(r.get(t.field)));
     for (const AmountBinding& a : kAmounts)
-        field(a.name)->setText(amountText(a.tag, r.get(a.field)));
+        showFormatted(field(a.name), amountText(a.tag, r.get(a.field)));
     field("edKouzaNo")->setText(fromSjis(r.get(Emp::Text::AccountNumber)));
     const int category = r.get(Emp::Byte::Category);
     cbKubun_->setEditText(category >= 1 && category <= 5 ? fromUtf8(kCategoryNames[static_cast<std::size_t>(category - 1)])
@@ -529,10 +554,10 @@ void TfmMembEdit::sbAutoSetClick() {
     const Premiums p = autoSetPremiums(*ctx_.grades, grade,
                                        {info.get(BasicInfo::Real::HealthRate), info.get(BasicInfo::Real::NursingRate),
                                         info.get(BasicInfo::Real::PensionRate), info.get(BasicInfo::Real::FundRate)});
-    field("edKenhoRyo")->setText(amountText(70, p.health));
-    field("edKaigoRyo")->setText(amountText(70, p.nursing));
-    field("edKoseiRyo")->setText(amountText(70, p.pension));
-    field("edKakekin")->setText(amountText(70, p.fund));
+    showFormatted(field("edKenhoRyo"), amountText(70, p.health));
+    showFormatted(field("edKaigoRyo"), amountText(70, p.nursing));
+    showFormatted(field("edKoseiRyo"), amountText(70, p.pension));
+    showFormatted(field("edKakekin"), amountText(70, p.fund));
     working_.record().setHealthGrade(static_cast<std::uint16_t>(grade));
 }
 
@@ -544,16 +569,35 @@ void TfmMembEdit::sbCalculatorClick() {
     if (calc.exec() != QDialog::Accepted)
         return;
     const int tag = target->property("tag").toInt();
-    target->setText(amountText(tag, static_cast<std::int64_t>(std::trunc(calc.value()))));
+    showFormatted(target, amountText(tag, static_cast<std::int64_t>(std::trunc(calc.value()))));
     target->setFocus();
 }
 
 bool TfmMembEdit::eventFilter(QObject* object, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        auto* f = qobject_cast<QLineEdit*>(object);
-        // The calculator writes into the amount field that has the focus.
-        calculatorField_ = f && f->property("tag").toInt() > 20 ? f : nullptr;
-        sbCalculator_->setEnabled(calculatorField_ != nullptr);
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(object, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (object == cbKubun_ || object == cbKubun_->lineEdit()) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The editable combo box would keep the Enter for itself.
+            focusNextField(cbKubun_);
+            return true;
+        }
+        if (key->key() != Qt::Key_Backspace)
+            return false;
+        // The class list is edited with Delete; Backspace would eat the
+        // chosen class from its end.
+        messages_.information("この項目ではBackSpaceキーは使用できません。\rDeleteキーで編集を行って下さい。");
+        return true;
+    }
+    if (object == field("edKouzaNo")) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextField(field("edKouzaNo"));
+            return true;
+        }
+        return applyTypingRules(
+            field("edKouzaNo"), key, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); },
+            ctx_.settings.inputOverN);
     }
     return QDialog::eventFilter(object, event);
 }

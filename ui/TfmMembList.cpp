@@ -1,5 +1,6 @@
 #include "TfmMembList.h"
 
+#include "FieldRules.h"
 #include "Fonts.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -49,6 +50,11 @@ TfmMembList::TfmMembList(PeriodBlock& period, const SettingsStore& settings, Mes
     fixed.setPixelSize(16);
     ListBox_->setFont(fixed);
     ListBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines are fixed-width columns under the header: the last one, 扶養,
+    // is shown as it is, never shortened to "…".
+    ListBox_->setTextElideMode(Qt::ElideNone);
+    HeadCtrl_->setTextElideMode(Qt::ElideNone);
+    ListBox_->installEventFilter(this);
     connect(ListBox_, &QListWidget::itemDoubleClicked, this, [this] {
         if (mode_ == 0)
             sbModifyClick();
@@ -86,6 +92,7 @@ TfmMembList::TfmMembList(PeriodBlock& period, const SettingsStore& settings, Mes
     StsBar_->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0); // the list's lines need the form's whole width
     layout->addWidget(HeadCtrl_);
     layout->addWidget(ListBox_);
     layout->addWidget(pnEdit_);
@@ -97,6 +104,20 @@ TfmMembList::TfmMembList(PeriodBlock& period, const SettingsStore& settings, Mes
     setMinimumSize(WindowPlacement::kMembListDesignedWidth, WindowPlacement::kMembListDesignedHeight);
     setMaximumSize(WindowPlacement::kMembListDesignedWidth, 1200);
     resize(WindowPlacement::kMembListDesignedWidth, w.membListHeight);
+    installDialogKeys(this);
+}
+
+bool TfmMembList::eventFilter(QObject* object, QEvent* event) {
+    if (object == ListBox_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // As a double click: the editor in roster editing, nothing when choosing.
+            if (mode_ == 0)
+                sbModifyClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(object, event);
 }
 
 QPushButton* TfmMembList::button(const char* name) const {
