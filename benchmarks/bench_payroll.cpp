@@ -1,6 +1,7 @@
 // Speed of the calculation: recalculating a full period of 80 employees, and
 // one withholding tax lookup. Run build/bin/paydesk-bench.
 #include "Codec.h"
+#include "GridModel.h"
 #include "Payroll.h"
 #include "Platform.h"
 
@@ -52,6 +53,20 @@ void RecalculateAll80(benchmark::State& state) {
     }
 }
 BENCHMARK(RecalculateAll80)->Unit(benchmark::kMillisecond);
+
+// The same from the main grid, as the program recalculates: every cell of
+// every column read back first.
+void RecalculateAll80FromGrid(benchmark::State& state) {
+    FullPeriod f;
+    GridModel grid;
+    grid.fill(f.period, f.layout, f.settings, false);
+    for (auto _ : state) {
+        Payroll(PayrollInputs{f.period, f.header, f.settings, f.layout, f.tables, {executableDir()}, 4, {}})
+            .recalculateAll(&grid);
+        benchmark::DoNotOptimize(f.period.bytes().data());
+    }
+}
+BENCHMARK(RecalculateAll80FromGrid)->Unit(benchmark::kMillisecond);
 
 void SalaryTaxLookup(benchmark::State& state) {
     FullPeriod f;

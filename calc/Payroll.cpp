@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "FileIo.h"
+#include "ItemBinding.h"
 #include "ItemCatalogue.h"
 
 #include <algorithm>
@@ -126,13 +127,10 @@ struct Payroll::Answers {
 // What each grid row means for the calculation, worked out once per grid.
 struct Payroll::GridPlan {
     struct Row {
-        std::optional<Attendance> attendance;
-        bool bonus = false;
-        bool officer = false;
+        std::optional<ItemBinding> attendance;  // days, hours or a count
+        std::optional<ItemBinding> bonus;       // 賞与 or 役員報酬, read in bonus periods
         std::array<bool, kPayForms> variable{}; // a variable row the pay form uses
-        std::array<bool, 3> allowance{};        // 変動手当 k
-        std::array<bool, 3> deduction{};        // 変動控除 k
-        std::array<bool, 3> other{};            // その他 k
+        std::vector<ItemBinding> amounts;       // the 変動手当, 変動控除 and その他 the label names
     };
     std::vector<Row> rows; // rows 1..n at 0..n-1
 };
@@ -211,21 +209,27 @@ const Payroll::GridPlan& Payroll::planFor(const GridColumnSource& grid) const {
         GridPlan::Row row;
         for (Attendance att : kGridAttendance) {
             if (label == in_.settings.attendanceNames[static_cast<std::size_t>(att)]) {
-                row.attendance = att;
+                row.attendance = ItemBinding::of(att);
                 break;
             }
         }
-        row.bonus = label == kBonusName;
-        row.officer = label == kOfficerName;
+        if (label == kBonusName)
+            row.bonus = ItemBinding::of(Payment::Bonus);
+        else if (label == kOfficerName)
+            row.bonus = ItemBinding::of(Payment::OfficerBonus);
         for (int form = 1; form <= kPayForms; ++form)
             row.variable[static_cast<std::size_t>(form - 1)] =
                 IsVariableRowOfPayForm(in_.layout, in_.settings, form, label);
-        for (std::size_t k = 0; k < 3; ++k) {
-            row.allowance[k] = label == free[3 + k];
-            row.deduction[k] = label == free[9 + k];
-            row.other[k] = label == free[12 + k];
+        for (int k = 0; k < 3; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (label == free[3 + i])
+                row.amounts.push_back(ItemBinding::of(variableAllowance(k)));
+            if (label == free[9 + i])
+                row.amounts.push_back(ItemBinding::of(variableDeduction(k)));
+            if (label == free[12 + i])
+                row.amounts.push_back(ItemBinding::other(k));
         }
-        plan->rows.push_back(row);
+        plan->rows.push_back(std::move(row));
     }
     a.plannedGrid = &grid;
     a.plan = std::move(plan);
@@ -253,26 +257,13 @@ void Payroll::readVariableRows(int slot, int payForm, const GridColumnSource& gr
             return TruncateAmount(parseDecimal(grid.cellText(static_cast<int>(r) + 1, column)));
         };
         if (bonus && row.bonus) {
-            pay.set(Payment::Bonus, amount());
-            continue;
-        }
-        if (bonus && row.officer) {
-            pay.set(Payment::OfficerBonus, amount());
+            row.bonus->write(in_.period, slot, amount());
             continue;
         }
         if (!row.variable[static_cast<std::size_t>(payForm - 1)])
             continue;
-        for (int k = 0; k < 3; ++k) {
-            const auto i = static_cast<std::size_t>(k);
-            if (row.allowance[i])
-                pay.set(variableAllowance(k), amount());
-            if (row.deduction[i])
-                ded.set(variableDeduction(k), amount());
-            if (row.other[i]) {
-                pay.set(paymentOther(k), amount());
-                ded.set(deductionOther(k), amount());
-            }
-        }
+        for (const ItemBinding& item : row.amounts)
+            item.write(in_.period, slot, amount());
     }
 }
 
@@ -297,8 +288,8 @@ void Payroll::CollectSalaryColumn(int slot, const GridColumnSource* grid) {
         const int column = gridColumnOf(slot);
         const GridPlan& plan = planFor(*grid);
         for (std::size_t r = 0; r < plan.rows.size(); ++r)
-            if (const std::optional<Attendance> a = plan.rows[r].attendance)
-                att.set(*a, parseDecimal(grid->cellText(static_cast<int>(r) + 1, column)));
+            if (const std::optional<ItemBinding>& a = plan.rows[r].attendance)
+                a->write(p, slot, parseDecimal(grid->cellText(static_cast<int>(r) + 1, column)));
         readVariableRows(slot, payFormOf(slot), *grid, false);
     }
     CalcSalary(slot);

@@ -19,11 +19,6 @@ std::int32_t wholeYen(double value) {
 
 std::optional<ItemBinding> ItemBinding::of(ItemGroup group, std::string_view code) {
     const CatalogueItem* item = findItem(group, code);
-    if (!item && group == ItemGroup::Payment) {
-        for (const CatalogueItem& bonus : bonusPaymentItems())
-            if (bonus.code == code)
-                item = &bonus;
-    }
     if (!item || item->isSpacer())
         return std::nullopt;
     return ItemBinding(group, item->valueIndex);
@@ -61,6 +56,11 @@ void ItemBinding::write(PeriodBlock& period, int slot, double value) const {
         return;
     }
     }
+}
+
+bool ItemBinding::isTimeItem(const SettingsRecord& names) const {
+    return group_ == ItemGroup::Attendance && index_ >= 0 && index_ < kAttendanceCount &&
+           paydesk::isTimeItem(names.attendanceNames[static_cast<std::size_t>(index_)]);
 }
 
 bool ItemBinding::hasManualFlag() const {

@@ -34,7 +34,12 @@ public:
     // payment and the deduction record.
     void write(PeriodBlock& period, int slot, double value) const;
 
-    // Only the computed payment and deduction items carry a manual flag.
+    // An attendance item shown and typed as time (時間 or 残業 in its
+    // current name) rather than as days or a count.
+    bool isTimeItem(const SettingsRecord& names) const;
+
+    // The record keeps a manual flag for the payments 基本給..遅刻早退控除
+    // (the 変動手当 among them) and the deductions 健康保険料..固定控除３.
     bool hasManualFlag() const;
     bool manual(const PeriodBlock& period, int slot) const;
     void setManual(PeriodBlock& period, int slot, bool on) const;

@@ -24,7 +24,8 @@ public:
     static constexpr int kNoEmployee = 81;
 
     struct Row {
-        std::string label;
+        std::string code;  // the layout's item code
+        std::string label; // its current display name
         LayoutGroup group = LayoutGroup::Attendance;
         int position = 0;
         // Used by pay form 0 (a column without an employee: always), 1, 2, 3.

@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "InputHelpers.h"
+#include "ItemBinding.h"
 #include "ItemCatalogue.h"
 #include "Messages.h"
 
@@ -55,46 +56,18 @@ void GridModel::fill(const PeriodBlock& period, const PayslipLayout& layout, con
             }
             if (code.empty())
                 continue;
+            row.code = code;
             row.label = displayName(static_cast<ItemGroup>(g), code, settings);
             rows_.push_back(row);
         }
     }
 
-    // Values of every employee column, by the row's label.
+    // Values of every employee column, from the field the row's item binds to.
     cells_.assign(rows_.size(), {});
-    static const std::string kBonusName = toCp932("賞与");
-    static const std::string kOfficerName = toCp932("役員報酬");
-    const auto& free = settings.freeNames;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        const Row& row = rows_[r];
+        const std::optional<ItemBinding> item = ItemBinding::of(static_cast<ItemGroup>(rows_[r].group), rows_[r].code);
         for (std::size_t c = 1; c <= columnSlots_.size(); ++c) {
-            const int slot = columnSlots_[c - 1];
-            double value = 0;
-            if (row.group == LayoutGroup::Attendance) {
-                for (int a = 0; a < kAttendanceCount; ++a)
-                    if (row.label == settings.attendanceNames[static_cast<std::size_t>(a)] &&
-                        static_cast<Attendance>(a) != Attendance::ScheduledDays &&
-                        static_cast<Attendance>(a) != Attendance::ScheduledHours) {
-                        value = period.attendance(slot).get(static_cast<Attendance>(a));
-                        break;
-                    }
-            } else {
-                const PaymentRecord pay = period.payment(slot);
-                const DeductionRecord ded = period.deduction(slot);
-                if (bonusPeriod && row.group == LayoutGroup::Payment && row.label == kBonusName)
-                    value = pay.get(Payment::Bonus);
-                else if (bonusPeriod && row.group == LayoutGroup::Payment && row.label == kOfficerName)
-                    value = pay.get(Payment::OfficerBonus);
-                for (int k = 0; k < 3; ++k) {
-                    const auto i = static_cast<std::size_t>(k);
-                    if (row.group == LayoutGroup::Payment && row.label == free[3 + i])
-                        value = pay.get(static_cast<Payment>(static_cast<int>(Payment::VariableAllowance1) + k));
-                    if (row.group == LayoutGroup::Deduction && row.label == free[9 + i])
-                        value = ded.get(static_cast<Deduction>(static_cast<int>(Deduction::VariableDeduction1) + k));
-                    if (row.group == LayoutGroup::Other && row.label == free[12 + i])
-                        value = pay.get(static_cast<Payment>(static_cast<int>(Payment::Other1) + k));
-                }
-            }
+            const double value = item ? item->read(period, columnSlots_[c - 1]) : 0;
             cells_[r][c] = format(static_cast<int>(r) + 1, value);
         }
     }
@@ -143,8 +116,9 @@ GridModel::Kind GridModel::kindOf(int row) const {
         return Kind::Money;
     if (attendanceCheckCode(r.label, settings_) == 52)
         return Kind::Days;
+    const std::optional<ItemBinding> item = ItemBinding::of(ItemGroup::Attendance, r.code);
     for (Attendance a : kHourItems)
-        if (r.label == attendanceName(settings_, a))
+        if (item == ItemBinding::of(a))
             return Kind::Hours;
     return Kind::Count;
 }
@@ -153,7 +127,8 @@ std::string GridModel::format(int row, double value) const {
     const Row& r = this->row(row);
     if (r.group != LayoutGroup::Attendance)
         return formatAmount(7, TruncateAmount(value));
-    return isTimeItem(r.label) ? formatTime(value, settings_.timeStyle) : formatFixed2(value);
+    const std::optional<ItemBinding> item = ItemBinding::of(ItemGroup::Attendance, r.code);
+    return item && item->isTimeItem(settings_) ? formatTime(value, settings_.timeStyle) : formatFixed2(value);
 }
 
 void GridModel::commit(int row, int column, MessageBox& messages) {

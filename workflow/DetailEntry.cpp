@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "InputHelpers.h"
+#include "ItemBinding.h"
 #include "ItemCatalogue.h"
 #include "Messages.h"
 
@@ -24,7 +25,8 @@ void DetailEntry::show(int slot) {
 }
 
 bool DetailEntry::isTimeRow(const Row& row) const {
-    return row.group == LayoutGroup::Attendance && isTimeItem(row.label);
+    const std::optional<ItemBinding> item = ItemBinding::of(static_cast<ItemGroup>(row.group), row.code);
+    return item && item->isTimeItem(settings_);
 }
 
 std::string DetailEntry::format(const Row& row, double value) const {
@@ -38,9 +40,6 @@ void DetailEntry::fill() {
     int form = period_.employee(slot_).get(EmployeeRecord::Byte::PayForm);
     if (form < 1 || form > kPayForms)
         form = 1;
-    const PaymentRecord pay = period_.payment(slot_);
-    const DeductionRecord ded = period_.deduction(slot_);
-    const AttendanceRecord att = period_.attendance(slot_);
     for (LayoutGroup g : {LayoutGroup::Attendance, LayoutGroup::Payment, LayoutGroup::Deduction, LayoutGroup::Other}) {
         const auto group = static_cast<ItemGroup>(g);
         for (int pos = 0; pos < PayslipLayout::kPositions[static_cast<std::size_t>(g)]; ++pos) {
@@ -48,35 +47,16 @@ void DetailEntry::fill() {
             row.group = g;
             row.position = pos;
             row.code = layout_.activeCode(form, g, pos);
-            const CatalogueItem* item = findItem(group, row.code);
-            row.visible = item != nullptr;
+            const std::optional<ItemBinding> item = ItemBinding::of(group, row.code);
+            row.visible = item.has_value();
             if (item) {
                 row.label = displayName(group, row.code, settings_);
                 row.fixed = g != LayoutGroup::Other && row.code[0] == 'F';
-                double value = 0;
-                switch (g) {
-                case LayoutGroup::Attendance:
-                    value = att.get(static_cast<Attendance>(item->valueIndex));
-                    break;
-                case LayoutGroup::Payment: {
-                    const auto p = static_cast<Payment>(item->valueIndex);
-                    value = pay.get(p);
-                    row.total = p == Payment::TaxableTotal;
-                    row.manual = item->valueIndex <= static_cast<int>(Payment::LateDeduction) && pay.manual(p);
-                    break;
-                }
-                case LayoutGroup::Deduction: {
-                    const auto d = static_cast<Deduction>(item->valueIndex);
-                    value = ded.get(d);
-                    row.total = d == Deduction::SocialInsuranceTotal || d == Deduction::AfterSocialInsurance;
-                    row.manual = item->valueIndex <= static_cast<int>(Deduction::FixedDeduction3) && ded.manual(d);
-                    break;
-                }
-                case LayoutGroup::Other:
-                    value = pay.get(static_cast<Payment>(static_cast<int>(Payment::Other1) + item->valueIndex));
-                    break;
-                }
-                row.text = format(row, value);
+                row.total = *item == ItemBinding::of(Payment::TaxableTotal) ||
+                            *item == ItemBinding::of(Deduction::SocialInsuranceTotal) ||
+                            *item == ItemBinding::of(Deduction::AfterSocialInsurance);
+                row.manual = item->manual(period_, slot_);
+                row.text = format(row, item->read(period_, slot_));
             }
             rows_.push_back(row);
         }
@@ -106,30 +86,11 @@ std::string DetailEntry::remark() const { return period_.employee(slot_).get(Emp
 void DetailEntry::setRemark(const std::string& cp932) { period_.employee(slot_).set(EmployeeRecord::Text::Remarks, cp932); }
 
 void DetailEntry::store() {
-    AttendanceRecord att = period_.attendance(slot_);
-    PaymentRecord pay = period_.payment(slot_);
-    DeductionRecord ded = period_.deduction(slot_);
     for (const Row& r : rows_) {
         if (!r.visible)
             continue;
-        const CatalogueItem* item = findItem(static_cast<ItemGroup>(r.group), r.code);
-        switch (r.group) {
-        case LayoutGroup::Attendance:
-            att.set(static_cast<Attendance>(item->valueIndex), parseDecimal(r.text));
-            break;
-        case LayoutGroup::Payment:
-            pay.set(static_cast<Payment>(item->valueIndex), parseAmount(r.text));
-            break;
-        case LayoutGroup::Deduction:
-            ded.set(static_cast<Deduction>(item->valueIndex), parseAmount(r.text));
-            break;
-        case LayoutGroup::Other: {
-            const std::int32_t v = parseAmount(r.text);
-            pay.set(static_cast<Payment>(static_cast<int>(Payment::Other1) + item->valueIndex), v);
-            ded.set(static_cast<Deduction>(static_cast<int>(Deduction::Other1) + item->valueIndex), v);
-            break;
-        }
-        }
+        const ItemBinding item = *ItemBinding::of(static_cast<ItemGroup>(r.group), r.code);
+        item.write(period_, slot_, item.isAttendance() ? parseDecimal(r.text) : parseAmount(r.text));
     }
 }
 
@@ -164,24 +125,16 @@ bool DetailEntry::leaveRow(Row& row, MessageBox& messages) {
 bool DetailEntry::canToggleManual(const Row& row) const {
     return row.visible && row.fixed && !row.total &&
            (row.group == LayoutGroup::Payment || row.group == LayoutGroup::Deduction) &&
-           findItem(static_cast<ItemGroup>(row.group), row.code)->valueIndex <=
-               (row.group == LayoutGroup::Payment ? static_cast<int>(Payment::LateDeduction)
-                                                  : static_cast<int>(Deduction::FixedDeduction3));
+           ItemBinding::of(static_cast<ItemGroup>(row.group), row.code)->hasManualFlag();
 }
 
 void DetailEntry::toggleManual(Row& row) {
     if (!canToggleManual(row))
         return;
-    const int index = findItem(static_cast<ItemGroup>(row.group), row.code)->valueIndex;
+    const ItemBinding item = *ItemBinding::of(static_cast<ItemGroup>(row.group), row.code);
     // What is shown now goes in first, so a hand-typed amount is not lost.
     store();
-    if (row.group == LayoutGroup::Payment) {
-        PaymentRecord pay = period_.payment(slot_);
-        pay.setManual(static_cast<Payment>(index), !pay.manual(static_cast<Payment>(index)));
-    } else {
-        DeductionRecord ded = period_.deduction(slot_);
-        ded.setManual(static_cast<Deduction>(index), !ded.manual(static_cast<Deduction>(index)));
-    }
+    item.setManual(period_, slot_, !item.manual(period_, slot_));
     fill();
 }
 
