@@ -165,6 +165,7 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     for (const char* name : {"edBirthY", "edBirthM", "edBirthD"}) {
         auto* f = new QLineEdit(this);
         f->setObjectName(QString::fromLatin1(name));
+        f->setMaxLength(2);
         rules_.push_back(NumericFieldRules::install(
             f, 20, QString(), [](double v) { return QString::asprintf("%2d", static_cast<int>(v)); }, ctx_.settings,
             messages_));
