@@ -218,6 +218,7 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
 QLineEdit* TfmConfig::numeric(const char* name, int code, const QString& allowed) {
     auto* field = new QLineEdit(this);
     field->setObjectName(QString::fromLatin1(name));
+    field->setMaxLength(code / 10); // the format's width: two for the payday, six for hours and rates
     const bool hours = code == 62;
     NumericFieldRules::install(
         field, code, allowed,

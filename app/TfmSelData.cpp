@@ -56,6 +56,10 @@ TfmSelData::TfmSelData(AppContext& ctx, MessageBox& messages, QWidget* parent)
     bbOk_->setAutoDefault(false);
     bbCancel_->setAutoDefault(false);
     const auto twoDigits = [](double v) { return twoWide(v); };
+    // The fields take the characters of their formats: two digits, six for hours.
+    edJikan_->setMaxLength(6);
+    for (QLineEdit* field : {edNissu_, edSikyuM_, edSikyuD_})
+        field->setMaxLength(2);
     for (QLineEdit* field : {edNissu_, edSikyuM_, edSikyuD_})
         rules_.push_back(NumericFieldRules::install(field, 20, QString(), twoDigits, ctx_.record, messages_));
     NumericFieldRules* hours = NumericFieldRules::install(

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -31,6 +32,18 @@ QLabel* swatch(const QColor& colour, QWidget* parent) {
     label->setStyleSheet(QStringLiteral("background: %1; border: 1px solid gray;").arg(colour.name()));
     return label;
 }
+
+// Draws a name in its own colours only: a selection, focus or hover
+// highlight would hide whether the name just clicked is used.
+class NameCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
 
 } // namespace
 
@@ -70,6 +83,7 @@ PayslipLayoutForm::PayslipLayoutForm(PayslipLayout::Kind kind, PayslipLayout& la
             QStringLiteral("QHeaderView::section { background: %1; color: white; border: 0; }").arg(kTeal.name()));
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setItemDelegate(new NameCellDelegate(grid));
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grids_[i] = grid;

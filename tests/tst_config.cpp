@@ -139,3 +139,19 @@ TEST_F(ConfigForm, TabFollowsTheBasicPage) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), child("edKaiRitu"));
 }
+
+TEST_F(ConfigForm, NumericFieldsTakeTheCharactersOfTheirFormat) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {{"edSikyubi", "123", "12"}, {"edKenRitu", "12.3456", "12.345"}, {"edJikanD", "12:3456", "12:345"}};
+    for (const Case& c : cases) {
+        QLineEdit* f = form.field(QString::fromLatin1(c.field));
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, QString::fromLatin1(c.typed));
+        EXPECT_EQ(f->text(), QString::fromLatin1(c.kept)) << c.field;
+    }
+}

@@ -252,3 +252,14 @@ TEST_F(DataEdit, TheRemarkIsCutToTheBytesTheRecordHolds) {
     open(3);
     EXPECT_EQ(form.remark()->toPlainText(), QStringLiteral("ab\n") + QString(83, QChar(0x5099)));
 }
+
+TEST_F(DataEdit, RecalculatingChecksTheFieldBeingTyped) {
+    open(3);
+    QLineEdit* days = form.edit(LayoutGroup::Attendance, "出勤日数");
+    days->setFocus();
+    days->setText(QStringLiteral("123"));
+    form.sbCalcClick();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"入力した数値が上限を超えました。"});
+    EXPECT_DOUBLE_EQ(period.attendance(3).get(Attendance::WorkedDays), 0);
+    EXPECT_EQ(form.edit(LayoutGroup::Attendance, "出勤日数")->text(), QStringLiteral("  0.00"));
+}

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTimer>
@@ -103,6 +104,25 @@ TEST(TfmVersion, ALongVersionTextKeepsTheFittedSize) {
     EXPECT_EQ(a.fittedPointSize(), b.fittedPointSize());
     EXPECT_EQ(a.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(a.size(), QSize(309, 219));
+}
+
+TEST(TfmVersion, TheTitleAndTheContactLinesAreShownWhole) {
+    std::string version = "3.01";
+    TfmVersion about(version);
+    const auto texts = about.paintedTexts();
+    ASSERT_EQ(texts.size(), 5u);
+    for (const TfmVersion::PaintedText& t : texts) {
+        if (t.name == QStringLiteral("pbVersion")) {
+            EXPECT_EQ(t.font.pointSize(), about.fittedPointSize());
+            continue;
+        }
+        const QFontMetrics m(t.font);
+        EXPECT_LE(m.horizontalAdvance(t.text), t.box.width()) << t.name.toStdString();
+        EXPECT_LE(m.height(), t.box.height()) << t.name.toStdString();
+        if (t.name.startsWith(QStringLiteral("pbLicense"))) {
+            EXPECT_LE(t.font.pointSize(), about.fittedPointSize()) << "never larger than the version";
+        }
+    }
 }
 
 TEST(QtMessageBox, ShowsLineBreaksAndMapsTheButtons) {

@@ -98,3 +98,18 @@ TEST_F(Grid, EmptyColumnsShowNoValues) {
     EXPECT_EQ(widget.item(0, 2)->text(), QString());
     EXPECT_EQ(widget.horizontalHeaderItem(0)->text(), QStringLiteral("月給者"));
 }
+
+TEST_F(Grid, ARefusedCellShowsItsMessageOnceEvenWhenTheMessageTakesTheFocus) {
+    const int days = rowOf("出勤日数");
+    widget.setCurrentCell(days, 0);
+    QTest::keyClick(&widget, Qt::Key_1);
+    auto* editor = widget.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "23");
+    // A message box takes the focus from the cell editor: no second check.
+    messages.onShow = [this] { widget.setFocus(); };
+    widget.commitEditing();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"入力した数値が上限を超えました。"});
+    EXPECT_EQ(widget.model().cellText(days + 1, 1), "  0.00");
+    EXPECT_EQ(widget.item(days, 0)->text(), QStringLiteral("  0.00"));
+}

@@ -96,3 +96,20 @@ TEST_F(LayoutForm, TheBonusFormHasNoAttendanceAndWritesItsOwnSections) {
     for (int pos = 0; pos < 16; ++pos)
         EXPECT_EQ(layout.activeCode(1, LayoutGroup::Attendance, pos), "F");
 }
+
+TEST_F(LayoutForm, AClickedNameShowsAtOnceWhetherItIsUsed) {
+    TfmPrnFormK form(layout, settings, names, messages);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.setPayForm(2);
+    QTableWidget* kintai = form.grid(LayoutGroup::Attendance);
+    // The colour the cell is drawn in, away from its text.
+    const auto shown = [kintai] {
+        const QRect r = kintai->visualItemRect(kintai->item(0, 0));
+        return kintai->viewport()->grab().toImage().pixelColor(r.right() - 3, r.center().y());
+    };
+    click(kintai, 0); // 所定労働日数 becomes used by 日給
+    EXPECT_EQ(shown(), form.palette().color(QPalette::Base));
+    click(kintai, 0);
+    EXPECT_EQ(shown(), QColor(204, 221, 221));
+}

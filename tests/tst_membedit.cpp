@@ -309,3 +309,22 @@ TEST_F(MembEdit, AmountsTakeTheDigitsTheirFormatAllowsAndRefusedOnesBecomeZero) 
     EXPECT_EQ(pay->text(), QStringLiteral("        0"));
     EXPECT_EQ(form.fromFields().record().get(Emp::Int::BasicPay), 0);
 }
+
+TEST_F(MembEdit, ButtonsWithoutFocusSeeTheTypedFieldChecked) {
+    open(-1);
+    QApplication::setActiveWindow(&form);
+    form.pages()->setCurrentIndex(1);
+    QLineEdit* pay = form.field("edChingin1");
+    pay->setFocus();
+    pay->setMaxLength(9);
+    pay->setText(QStringLiteral("12345678"));
+    messages.onShow = [this] { form.field("edSimei")->setFocus(); }; // as a message box takes the focus
+    messages.answer(MessageAnswer::Yes);
+    form.sbNewBaseClick(); // 基本に設定 takes no focus
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"入力した数値が上限を超えました。",
+                                                          "現在の入力内容を新規作成時の基本に設定します。\r"
+                                                          "( ｢いいえ｣を選択すると基本設定を解除します)"}));
+    EXPECT_EQ(pay->text(), QStringLiteral("        0"));
+    open(-1);
+    EXPECT_EQ(form.fromFields().record().get(Emp::Int::BasicPay), 0) << "the template holds no refused amount";
+}

@@ -19,6 +19,24 @@ TEST(Toolbar, FourteenPicturesOfOneSize) {
     }
 }
 
+TEST(Toolbar, EachPictureFitsItsButton) {
+    const std::vector<QPixmap> pictures = toolbarPictures();
+    ASSERT_EQ(pictures.size(), 14u);
+    const QColor tray(255, 214, 99);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int width = kButtonWidths[i / 2];
+        const QImage image = pictures[i].toImage();
+        // Nothing is drawn where the button no longer shows the picture...
+        int cut = 0;
+        for (int x = width; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                cut += image.pixelColor(x, y) != tray;
+        EXPECT_EQ(cut, 0) << "picture " << i;
+        // ...and the face's right edge is inside it.
+        EXPECT_NE(image.pixelColor(width - 4, 22), tray) << "picture " << i;
+    }
+}
+
 TEST(Toolbar, AtMostOneMenuIsOpen) {
     struct Step {
         Menu pressed;

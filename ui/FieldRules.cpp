@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -70,7 +71,15 @@ NumericFieldRules* NumericFieldRules::install(QLineEdit* field, int formatCode, 
 }
 
 void NumericFieldRules::normalise() {
-    const std::string checked = numericInputCheck(toSjis(field_->text()), formatCode_, messages_);
+    // The message of a refused text takes the focus from the field: that
+    // focus-out must not check the same text again.
+    if (checking_)
+        return;
+    std::string checked;
+    {
+        const QScopedValueRollback<bool> guard(checking_, true);
+        checked = numericInputCheck(toSjis(field_->text()), formatCode_, messages_);
+    }
     showFormatted(field_, format_(parseDecimal(checked)));
 }
 

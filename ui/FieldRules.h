@@ -52,6 +52,7 @@ private:
     const SettingsRecord& settings_;
     MessageBox& messages_;
     std::function<void()> onEnter_;
+    bool checking_ = false;
 };
 
 // Shows a formatted text in a field whose typing length is shorter than its

@@ -237,6 +237,7 @@ void TfmDataEdit::collectEdits() {
 }
 
 void TfmDataEdit::sbCalcClick() {
+    checkCurrent();
     collectEdits();
     const bool computed = entry_->recalculate();
     refresh();
@@ -254,7 +255,7 @@ void TfmDataEdit::sbCalcClick() {
     messages_.information("所得税計算を手入力モードに変更しました。\r所得税の計算と入力を行って下さい。");
 }
 
-bool TfmDataEdit::leaveCurrent() {
+bool TfmDataEdit::checkCurrent() {
     if (current_ < 0 || loading_ || leaving_)
         return true;
     DetailEntry::Row& row = entry_->rows()[static_cast<std::size_t>(current_)];
@@ -271,6 +272,16 @@ bool TfmDataEdit::leaveCurrent() {
     loading_ = true;
     e->setText(fromSjis(row.text));
     loading_ = false;
+    return accepted;
+}
+
+bool TfmDataEdit::leaveCurrent() {
+    if (current_ < 0 || loading_ || leaving_)
+        return true;
+    const DetailEntry::Row& row = entry_->rows()[static_cast<std::size_t>(current_)];
+    if (!row.editable())
+        return true;
+    const bool accepted = checkCurrent();
     const bool paidLeave = row.group == LayoutGroup::Attendance &&
                            row.label == ctx_.settings.attendanceNames[static_cast<std::size_t>(Attendance::PaidLeaveDays)];
     sbCalcClick();
@@ -284,6 +295,7 @@ bool TfmDataEdit::leaveCurrent() {
 void TfmDataEdit::sbManualClick() {
     if (current_ < 0)
         return;
+    checkCurrent();
     collectEdits();
     entry_->toggleManual(entry_->rows()[static_cast<std::size_t>(current_)]);
     sbCalcClick();

@@ -54,7 +54,10 @@ private:
     void refresh();
     // The typed texts of the editable rows and the remark, into the rows.
     void collectEdits();
-    // The exit check of the current field; false when it refused the text.
+    // The input check of the current field, its result shown in the edit;
+    // false when it refused the text.
+    bool checkCurrent();
+    // The check, then the recalculation that leaving a field runs.
     bool leaveCurrent();
     void focusRow(int index);
 

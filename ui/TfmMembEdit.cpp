@@ -167,8 +167,10 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     for (const char* name : {"edBirthY", "edBirthM", "edBirthD"}) {
         auto* f = new QLineEdit(this);
         f->setObjectName(QString::fromLatin1(name));
-        NumericFieldRules::install(f, 20, QString(), [](double v) { return QString::asprintf("%2d", static_cast<int>(v)); },
-                                   ctx_.settings, messages_);
+        f->setMaxLength(2);
+        rules_.push_back(NumericFieldRules::install(
+            f, 20, QString(), [](double v) { return QString::asprintf("%2d", static_cast<int>(v)); }, ctx_.settings,
+            messages_));
     }
 
     // Name and reading above the pages.
@@ -345,8 +347,9 @@ QLineEdit* TfmMembEdit::amount(const char* name, int tag) {
     const int typing = tag == 70 ? 6 : tag == 90 ? 7 : tag / 10;
     f->setMaxLength(typing);
     f->setProperty("tag", tag);
-    NumericFieldRules::install(f, tag, QString(), [tag](double v) { return amountText(tag, static_cast<std::int64_t>(v)); },
-                               ctx_.settings, messages_);
+    rules_.push_back(NumericFieldRules::install(
+        f, tag, QString(), [tag](double v) { return amountText(tag, static_cast<std::int64_t>(v)); }, ctx_.settings,
+        messages_));
     connect(f, &QLineEdit::textEdited, f, [f, typing](const QString& s) {
         if (s.size() < 3)
             f->setMaxLength(typing);
@@ -473,7 +476,14 @@ void TfmMembEdit::moveButtons() {
     sbNextData_->setEnabled(slot_ >= 1 && slot_ < kSlotCount && ctx_.period.slotInUse(slot_ + 1));
 }
 
+void TfmMembEdit::checkFocusedField() {
+    for (NumericFieldRules* rule : rules_)
+        if (static_cast<QLineEdit*>(rule->parent())->hasFocus())
+            rule->normalise();
+}
+
 void TfmMembEdit::bbOkClick() {
+    checkFocusedField();
     EmployeeBytes e = fromFields();
     if (auto failure = checkEmployee(e, ctx_.period, slot_, ctx_.settings.paymentNames[0])) {
         messages_.error(failure->message);
@@ -493,6 +503,7 @@ void TfmMembEdit::bbOkClick() {
 }
 
 void TfmMembEdit::sbBackNextDataClick(int step) {
+    checkFocusedField();
     if (!(fromFields() == snapshot_)) {
         messages_.warning("データ内容に変更がある場合は出来ません。");
         return;
@@ -507,6 +518,7 @@ void TfmMembEdit::sbBackNextDataClick(int step) {
 }
 
 void TfmMembEdit::sbNewBaseClick() {
+    checkFocusedField();
     switch (messages_.confirmWithCancel("現在の入力内容を新規作成時の基本に設定します。\r"
                                         "( ｢いいえ｣を選択すると基本設定を解除します)")) {
     case MessageAnswer::Yes:

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,7 @@ class QTabWidget;
 namespace paydesk {
 
 class MessageBox;
+class NumericFieldRules;
 class TfmKenhoHyo;
 class TfmNotice;
 
@@ -64,6 +66,9 @@ private:
     void applyEnabling();
     void setCaptions();
     void moveButtons();
+    // The buttons that take no focus act on the fields as checked: the
+    // field being typed in is checked first.
+    void checkFocusedField();
     QLineEdit* amount(const char* name, int tag);
     QLineEdit* text(const char* name, int maxBytes);
 
@@ -76,6 +81,7 @@ private:
     EmployeeBytes snapshot_;
     bool autoSetAsked_ = false;
     QLineEdit* calculatorField_ = nullptr;
+    std::vector<NumericFieldRules*> rules_;
 
     QTabWidget* PageCtrl_;
     std::map<std::string, QLabel*> captions_;

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <QRect>
+#include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace paydesk {
 
@@ -22,6 +26,18 @@ public:
 
     // The point size the version and contact lines are painted in.
     int fittedPointSize() const;
+
+    // A text painted over the picture, in its box.
+    struct PaintedText {
+        QString name; // title, subtitle, pbVersion, pbLicense1, pbLicense2
+        QRect box;
+        QFont font;
+        QString text;
+    };
+    // The texts as painted: each in a font whose text fits its box, so the
+    // title and the contact lines are shown whole (the version keeps the
+    // fitted size whatever its length).
+    std::vector<PaintedText> paintedTexts() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,12 +91,15 @@ void drawSymbol(QPainter& p, int index, const QRectF& box) {
     p.restore();
 }
 
-QPixmap picture(int index, const QString& caption, bool pressed) {
+// The picture of a button `width` pixels wide: drawn in the picture's left
+// `width` pixels, so that the button shows all of it.
+QPixmap picture(int index, const QString& caption, bool pressed, int width) {
     QPixmap pixmap(130, 44);
     pixmap.fill(kTray);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = pressed ? QRectF(2, 2, 126, 40) : QRectF(1, 1, 126, 40);
+    const qreal faceWidth = width - 4; // room for the shadow
+    const QRectF face = pressed ? QRectF(2, 2, faceWidth, 40) : QRectF(1, 1, faceWidth, 40);
     QLinearGradient fill(0, 0, 0, 44);
     fill.setColorAt(0, pressed ? QColor(235, 200, 90) : QColor(255, 248, 225));
     fill.setColorAt(1, pressed ? QColor(250, 225, 140) : QColor(250, 222, 140));
@@ -109,8 +113,12 @@ QPixmap picture(int index, const QString& caption, bool pressed) {
     p.drawRoundedRect(face, 7, 7);
     drawSymbol(p, index, QRectF(face.left() + 6, face.top() + 6, 28, 28));
     p.setPen(QColor(40, 30, 10));
-    p.setFont(japaneseFont(FontFace::PGothic, 11, true));
-    p.drawText(face.adjusted(38, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    const QRectF text = face.adjusted(36, 0, -3, 0);
+    int size = 11;
+    while (size > 6 && QFontMetrics(japaneseFont(FontFace::PGothic, size, true)).horizontalAdvance(caption) > text.width())
+        --size;
+    p.setFont(japaneseFont(FontFace::PGothic, size, true));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, caption);
     return pixmap;
 }
 
@@ -120,8 +128,9 @@ std::vector<QPixmap> toolbarPictures() {
     static const char* const captions[] = {"保存", "社員一覧", "設定", "印刷", "詳細入力", "期間の選択", "情報"};
     std::vector<QPixmap> pictures;
     for (int i = 0; i < 7; ++i) {
-        pictures.push_back(picture(i, QString::fromUtf8(captions[i]), false));
-        pictures.push_back(picture(i, QString::fromUtf8(captions[i]), true));
+        const int width = kButtonWidths[static_cast<std::size_t>(i)];
+        pictures.push_back(picture(i, QString::fromUtf8(captions[i]), false, width));
+        pictures.push_back(picture(i, QString::fromUtf8(captions[i]), true, width));
     }
     return pictures;
 }
@@ -204,13 +213,13 @@ ToolTray::ToolTray(QWidget* window) : QFrame(window), window_(window), pictures_
     pal.setColor(QPalette::Window, kTray);
     setPalette(pal);
 
-    imFileSave = new PictureButton(QStringLiteral("imFileSave"), 16, 70, this);
-    imSyainEdit = new PictureButton(QStringLiteral("imSyainEdit"), 112, 110, this);
-    imSetup = new PictureButton(QStringLiteral("imSetup"), 237, 70, this);
-    imPrint = new PictureButton(QStringLiteral("imPrint"), 320, 70, this);
-    imDataEdit = new PictureButton(QStringLiteral("imDataEdit"), 402, 110, this);
-    imReturn = new PictureButton(QStringLiteral("imReturn"), 532, 130, this);
-    imVersion = new PictureButton(QStringLiteral("imVersion"), 680, 89, this);
+    imFileSave = new PictureButton(QStringLiteral("imFileSave"), 16, kButtonWidths[0], this);
+    imSyainEdit = new PictureButton(QStringLiteral("imSyainEdit"), 112, kButtonWidths[1], this);
+    imSetup = new PictureButton(QStringLiteral("imSetup"), 237, kButtonWidths[2], this);
+    imPrint = new PictureButton(QStringLiteral("imPrint"), 320, kButtonWidths[3], this);
+    imDataEdit = new PictureButton(QStringLiteral("imDataEdit"), 402, kButtonWidths[4], this);
+    imReturn = new PictureButton(QStringLiteral("imReturn"), 532, kButtonWidths[5], this);
+    imVersion = new PictureButton(QStringLiteral("imVersion"), 680, kButtonWidths[6], this);
     PictureButton* order[] = {imFileSave, imSyainEdit, imSetup, imPrint, imDataEdit, imReturn, imVersion};
     for (std::size_t i = 0; i < 7; ++i)
         order[i]->setPictures(pictures_[2 * i], pictures_[2 * i + 1]);

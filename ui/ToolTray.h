@@ -10,9 +10,12 @@ class QPushButton;
 
 namespace paydesk {
 
+// The widths of the seven picture buttons, left to right.
+inline constexpr std::array<int, 7> kButtonWidths{70, 110, 70, 70, 110, 130, 89};
+
 // The 14 toolbar pictures, 130 x 44 each: for every button its normal
 // picture and, next to it, its pressed (or, for the two menu buttons, open)
-// picture.
+// picture, each drawn within its button's width.
 std::vector<QPixmap> toolbarPictures();
 
 // Which of the two drop-down menus is open; at most one is.

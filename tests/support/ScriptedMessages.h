@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     MessageAnswer show(MessageKind kind, std::string_view text, MessageButtons buttons,
                        std::string_view caption = {}) override {
         shown.push_back({kind, std::string(text), buttons, std::string(caption)});
+        if (onShow)
+            onShow();
         if (buttons == MessageButtons::Ok)
             return MessageAnswer::Ok;
         if (answers_.empty())
@@ -45,6 +48,8 @@ public:
 
     std::vector<Shown> shown;
     int beeps = 0;
+    // Runs as each message shows, e.g. to take the focus as a real box does.
+    std::function<void()> onShow;
 
 private:
     std::deque<MessageAnswer> answers_;
