@@ -75,16 +75,16 @@ void TfmMain::FormCreate() {
     ctx_.dataFolder = ctx_.settings.dataFolder();
     ctx_.currentYearFile = ctx_.dataFolder / yearlyFileName(ctx_.today());
 
-    std::error_code ec;
-    if (!std::filesystem::is_directory(ctx_.dataFolder, ec)) {
-        if (!std::filesystem::create_directories(ctx_.dataFolder, ec) &&
-            !std::filesystem::is_directory(ctx_.dataFolder)) {
-            messages_.error("データ用フォルダーが作成できません。");
-            terminated_ = true;
-            return;
-        }
-        // The first start of this version would take over the previous
-        // version's data here; that migration comes with backup and restore.
+    try {
+        // Made, or narrowed, to the owner alone: the files hold personal data.
+        // (On the first start of this version the previous version's data
+        // would be taken over here; that migration comes with backup and
+        // restore.)
+        createPrivateFolder(ctx_.dataFolder);
+    } catch (const IoError&) {
+        messages_.error("データ用フォルダーが作成できません。");
+        terminated_ = true;
+        return;
     }
     createYearlyFile(ctx_.currentYearFile);
     setWindowTitle(fromUtf8(kApplicationTitle));

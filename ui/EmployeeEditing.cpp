@@ -32,6 +32,7 @@ void saveTemplate(const std::filesystem::path& dataFolder, EmployeeBytes employe
     r.set(Emp::Text::RecordId, "");
     r.set(Emp::Text::Code, "");
     r.setHealthGrade(0);
+    const FolderLock lock(dataFolder / kTemplateFileName);
     writeFileAtomically(dataFolder / kTemplateFileName,
                         std::string(reinterpret_cast<const char*>(employee.bytes.data()), kEmployeeSize));
 }
