@@ -1,9 +1,11 @@
 #include "SingleInstance.h"
 
+#include "FileIo.h"
 #include "Platform.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <unistd.h>
 
@@ -26,8 +28,30 @@ QString SingleInstance::defaultName() {
     return QStringLiteral("Paydesk3-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
+QString SingleInstance::runtimeFolder() {
+    // The runtime folder is the user's alone (0700, made by the session).
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
+        return QString::fromLocal8Bit(runtime);
+    const std::filesystem::path folder = settingsFolder();
+    try {
+        createPrivateFolder(folder);
+    } catch (const IoError&) {
+        // The lock below then fails and the program does not start twice.
+    }
+    return QString::fromStdString(folder.string());
+}
+
+QString SingleInstance::lockFilePath() const {
+    return QDir(runtimeFolder()).filePath(name_ + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::socketPath() const {
+    return QDir(runtimeFolder()).filePath(name_ + QStringLiteral(".sock"));
+}
+
 bool SingleInstance::claim() {
-    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(name_ + QStringLiteral(".lock")));
+    lock_ = std::make_unique<QLockFile>(lockFilePath());
     // A lock left by a crashed process is taken over, not waited for.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
@@ -36,15 +60,15 @@ bool SingleInstance::claim() {
     }
     // The lock makes us the only instance, so a socket left behind by a
     // crash can safely be removed.
-    QLocalServer::removeServer(name_);
+    QLocalServer::removeServer(socketPath());
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.listen(name_);
+    server_.listen(socketPath());
     return true;
 }
 
 bool SingleInstance::askRunningInstanceToRaise() {
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
     socket.write(kRaise.data(), kRaise.size());
