@@ -133,6 +133,18 @@ void validateHeader(const FileHeader& header, const std::filesystem::path& file)
     }
 }
 
+void validateEmployee(const EmployeeRecord& e, const std::filesystem::path& file,
+                      const std::string& where) {
+    for (const NamedText& t : kEmployeeTexts)
+        checkText(file, where, t.name, e, EmployeeRecord::textField(t.field));
+    // 0 is a record never given one; the calculation reads it as 月給, and
+    // only 1 as 在職.
+    checkRange(file, where, "給与形態", e.get(EmployeeRecord::Byte::PayForm), 0, 3);
+    checkRange(file, where, "在籍区分", e.get(EmployeeRecord::Byte::Status), 0, 3);
+    checkRange(file, where, "税額表の区分", e.get(EmployeeRecord::Byte::TaxColumn), 0, 1);
+    checkRange(file, where, "健康保険の等級", e.healthGrade(), 0, 80);
+}
+
 void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file, int period,
                     bool employees, bool values) {
     checkPeriod(period);
@@ -148,15 +160,7 @@ void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file,
         if (!block.slotInUse(slot))
             continue;
         const std::string where = slotText(period, slot);
-        const EmployeeRecord e = block.employee(slot);
-        for (const NamedText& t : kEmployeeTexts)
-            checkText(file, where, t.name, e, EmployeeRecord::textField(t.field));
-        // 0 is a record never given one; the calculation reads it as 月給
-        // and 在職 only as 1.
-        checkRange(file, where, "給与形態", e.get(EmployeeRecord::Byte::PayForm), 0, 3);
-        checkRange(file, where, "在籍区分", e.get(EmployeeRecord::Byte::Status), 0, 3);
-        checkRange(file, where, "税額表の区分", e.get(EmployeeRecord::Byte::TaxColumn), 0, 1);
-        checkRange(file, where, "健康保険の等級", e.healthGrade(), 0, 80);
+        validateEmployee(block.employee(slot), file, where);
         if (!values)
             continue;
         const AttendanceRecord a = block.attendance(slot);

@@ -68,6 +68,10 @@ FileHeader readHeader(const std::filesystem::path& path);
 void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file, int period,
                     bool employees = true, bool values = true);
 void validateHeader(const FileHeader& header, const std::filesystem::path& file);
+// The checks of one employee record; where ("期間 4 の社員 7 ") opens the
+// message.
+void validateEmployee(const EmployeeRecord& employee, const std::filesystem::path& file,
+                      const std::string& where);
 
 // Marks the period saved in the header and writes the header and the block.
 // The header written is the given one with the other periods' saved flags as

@@ -195,3 +195,25 @@ TEST_F(MembEdit, ANewEmployeeIsNeverLostWhenEverySlotIsTaken) {
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(messages.texts().back(), "登録できる社員は80名までです。\r社員を削除してから登録して下さい。");
 }
+
+TEST(EmployeeTemplate, IsPrivateAndADamagedOneIsRefused) {
+    TempDir dir;
+    EmployeeBytes employee = newEmployeeTemplate(dir.path());
+    employee.record().set(Emp::Int::ResidentTaxOther, 12000);
+    saveTemplate(dir.path(), employee);
+    EXPECT_EQ(std::filesystem::status(dir / "社員情報.dat").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(newEmployeeTemplate(dir.path()).record().get(Emp::Int::ResidentTaxOther), 12000);
+
+    std::string bytes = *readWholeFile(dir / "社員情報.dat");
+    bytes[82] = 7; // pay form
+    writeFileAtomically(dir / "社員情報.dat", bytes);
+    try {
+        newEmployeeTemplate(dir.path());
+        ADD_FAILURE() << "a damaged template was taken";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.path(), dir / "社員情報.dat");
+        EXPECT_EQ(e.reason(),
+                  "社員情報の「給与形態」が正しくありません(値 7)。データが壊れています。");
+    }
+}
