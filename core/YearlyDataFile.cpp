@@ -57,7 +57,9 @@ std::string realText(double v) {
 }
 
 // Days, counts and hours of a month; far above any real month, far below
-// what breaks a conversion to an integer.
+// what breaks a conversion to an integer. The grid takes a leading minus in
+// attendance cells, so a negative value within the range is one the program
+// itself may have stored.
 constexpr double kMaxAttendance = 100000.0;
 // Percentages and hours of the basic info.
 constexpr double kMaxBasicReal = 100000.0;
@@ -69,8 +71,8 @@ void checkRange(const std::filesystem::path& file, const std::string& where, con
 }
 
 void checkReal(const std::filesystem::path& file, const std::string& where, const char* field,
-               double value, double high) {
-    if (!std::isfinite(value) || value < 0 || value > high)
+               double value, double low, double high) {
+    if (!std::isfinite(value) || value < low || value > high)
         damaged(file, where, field, realText(value));
 }
 
@@ -152,7 +154,13 @@ void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file,
     const std::string infoWhere = periodText(period) + " の基本情報";
     checkText(file, infoWhere, "会社名", info, BasicInfo::kCompanyName);
     for (const auto& [field, name] : kBasicReals)
-        checkReal(file, infoWhere, name, info.get(field), kMaxBasicReal);
+        checkReal(file, infoWhere, name, info.get(field), 0, kMaxBasicReal);
+    // 0 where the basic info was never set.
+    checkRange(file, infoWhere, "事業の種類", info.businessKind(), 0, 1);
+    checkRange(file, infoWhere, "支給日", info.get(BasicInfo::Int::Payday), 0, 31);
+    // The period selection takes two digits and a sign.
+    checkRange(file, infoWhere, "所定労働日数", info.get(BasicInfo::Int::ScheduledDays), -99, 99);
+    checkRange(file, infoWhere, "翌月支給", info.get(BasicInfo::Int::PaydayNextMonth), 0, 1);
     if (!employees)
         return;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -166,7 +174,7 @@ void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file,
         const AttendanceRecord a = block.attendance(slot);
         for (int j = 0; j < kAttendanceCount; ++j)
             checkReal(file, where, kAttendanceNameKeys[static_cast<std::size_t>(j)].defaultName,
-                      a.get(static_cast<Attendance>(j)), kMaxAttendance);
+                      a.get(static_cast<Attendance>(j)), -kMaxAttendance, kMaxAttendance);
         const PaymentRecord pay = block.payment(slot);
         for (int k = 0; k <= static_cast<int>(Payment::LateDeduction); ++k)
             checkRange(file, where, "支給の手入力フラグ",

@@ -75,10 +75,17 @@ TEST_F(DamagedPeriod, EachDamagedFieldIsRefusedByNameAndOpensNowhere) {
          "期間 4 の社員 7 の「普通残業時間」が正しくありません(値 nan)。データが壊れています。"},
         {"infinite days", [](PeriodBlock& b) { b.attendance(7).set(Attendance::WorkedDays, kInf); },
          "期間 4 の社員 7 の「出勤日数」が正しくありません(値 inf)。データが壊れています。"},
-        {"negative days", [](PeriodBlock& b) { b.attendance(7).set(Attendance::AbsentDays, -1); },
-         "期間 4 の社員 7 の「欠勤日数」が正しくありません(値 -1)。データが壊れています。"},
+        {"far negative days",
+         [](PeriodBlock& b) { b.attendance(7).set(Attendance::AbsentDays, -1e6); },
+         "期間 4 の社員 7 の「欠勤日数」が正しくありません(値 -1e+06)。データが壊れています。"},
         {"huge hours", [](PeriodBlock& b) { b.attendance(7).set(Attendance::LateHours, 1e300); },
          "期間 4 の社員 7 の「遅刻早退時間」が正しくありません(値 1e+300)。データが壊れています。"},
+        {"scheduled days",
+         [](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Int::ScheduledDays, -1349723243); },
+         "期間 4 の基本情報の「所定労働日数」が正しくありません(値 "
+         "-1349723243)。データが壊れています。"},
+        {"payday", [](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Int::Payday, 32); },
+         "期間 4 の基本情報の「支給日」が正しくありません(値 32)。データが壊れています。"},
         {"NaN rate", [](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Real::HealthRate, kNaN); },
          "期間 4 の基本情報の「健康保険料率」が正しくありません(値 nan)。データが壊れています。"},
         {"manual flag", [](PeriodBlock& b) { b.payment(7).setByteAt(116, 7); },
@@ -117,6 +124,18 @@ TEST_F(DamagedPeriod, TheDamageThatAReaderUsesIsRefusedByThatReader) {
 
     storeDamaged([](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Real::ScheduledHours, -8); });
     EXPECT_THROW(readBasicInfo(file, 4, carry), IoError);
+}
+
+TEST_F(DamagedPeriod, WhatTheEntryCanStoreIsNoDamage) {
+    // The grid takes a leading minus in attendance cells; the period
+    // selection two digits and a sign for the days.
+    storeDamaged([](PeriodBlock& b) {
+        b.attendance(7).set(Attendance::OvertimeHours, -0.5);
+        b.basicInfo().set(BasicInfo::Int::ScheduledDays, -9);
+    });
+    PeriodBlock block;
+    EXPECT_NO_THROW(loadPeriod(file, 4, block));
+    EXPECT_EQ(block.attendance(7).get(Attendance::OvertimeHours), -0.5);
 }
 
 TEST_F(DamagedPeriod, AFreeSlotIsNotLookedAt) {

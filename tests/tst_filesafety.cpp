@@ -49,7 +49,6 @@ private:
 PeriodBlock stamped(int stamp) {
     PeriodBlock b;
     b.basicInfo().setCompanyName("C" + std::to_string(stamp));
-    b.basicInfo().set(BasicInfo::Int::ScheduledDays, stamp);
     b.employee(80).set(EmployeeRecord::Text::RecordId, "260101_000000");
     b.employee(80).set(EmployeeRecord::Int::BasicPay, stamp);
     b.deduction(80).set(Deduction::ResidentTax, stamp);
@@ -60,12 +59,11 @@ PeriodBlock stamped(int stamp) {
 int stampOf(const std::filesystem::path& file, int period) {
     PeriodBlock b;
     loadPeriod(file, period, b);
-    const int days = b.basicInfo().get(BasicInfo::Int::ScheduledDays);
-    if (b.basicInfo().companyName() != "C" + std::to_string(days) ||
-        b.employee(80).get(EmployeeRecord::Int::BasicPay) != days ||
-        b.deduction(80).get(Deduction::ResidentTax) != days)
+    const int stamp = b.employee(80).get(EmployeeRecord::Int::BasicPay);
+    if (b.basicInfo().companyName() != "C" + std::to_string(stamp) ||
+        b.deduction(80).get(Deduction::ResidentTax) != stamp)
         return -1;
-    return days;
+    return stamp;
 }
 
 class FileSafety : public ::testing::Test {
