@@ -1,11 +1,11 @@
 #include "SingleInstance.h"
 
+#include "InstanceLock.h"
 #include "Platform.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <unistd.h>
 
 namespace paydesk {
 namespace {
@@ -20,14 +20,20 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultName() {
-    QByteArray folder = QByteArray::fromStdString(settingsFolder().string());
-    QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("Paydesk3-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+QString SingleInstance::defaultName() { return QString::fromStdString(instanceName(settingsFolder())); }
+
+QString SingleInstance::runtimeFolder() { return QString::fromStdString(lockFolder(settingsFolder()).string()); }
+
+QString SingleInstance::lockFilePath() const {
+    return QDir(runtimeFolder()).filePath(name_ + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::socketPath() const {
+    return QDir(runtimeFolder()).filePath(name_ + QStringLiteral(".sock"));
 }
 
 bool SingleInstance::claim() {
-    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(name_ + QStringLiteral(".lock")));
+    lock_ = std::make_unique<QLockFile>(lockFilePath());
     // A lock left by a crashed process is taken over, not waited for.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
@@ -36,15 +42,15 @@ bool SingleInstance::claim() {
     }
     // The lock makes us the only instance, so a socket left behind by a
     // crash can safely be removed.
-    QLocalServer::removeServer(name_);
+    QLocalServer::removeServer(socketPath());
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.listen(name_);
+    server_.listen(socketPath());
     return true;
 }
 
 bool SingleInstance::askRunningInstanceToRaise() {
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
     socket.write(kRaise.data(), kRaise.size());

@@ -11,7 +11,9 @@ namespace paydesk {
 // One running program per user and settings folder. The first instance
 // holds a lock file (the mutex) and listens on a local socket; a later one
 // finds the lock taken and asks the first, through the socket, to restore and
-// raise its window.
+// raise its window. Both live in the user's own runtime folder, never in a
+// folder other users can write, so that no one else can take the name first
+// and keep the program from starting.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,11 @@ public:
 
     // Name for this user and settings folder.
     static QString defaultName();
+    // $XDG_RUNTIME_DIR when it is set, else the settings folder.
+    static QString runtimeFolder();
+    // Where this instance's lock file and socket are.
+    QString lockFilePath() const;
+    QString socketPath() const;
 
     // True when this process is now the running instance; false when
     // another one already runs.

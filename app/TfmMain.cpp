@@ -81,15 +81,17 @@ void TfmMain::FormCreate() {
     ctx_.currentYearFile = ctx_.dataFolder / yearlyFileName(ctx_.today());
 
     std::error_code ec;
-    if (!std::filesystem::is_directory(ctx_.dataFolder, ec)) {
-        if (!std::filesystem::create_directories(ctx_.dataFolder, ec) &&
-            !std::filesystem::is_directory(ctx_.dataFolder)) {
-            messages_.error("データ用フォルダーが作成できません。");
-            terminated_ = true;
-            return;
-        }
-        migratePreviousVersion(ctx_.settings, previousSettingsFolder(ctx_.settings.folder()), messages_);
+    const bool existed = std::filesystem::is_directory(ctx_.dataFolder, ec);
+    try {
+        // Made, or narrowed, to the owner alone: the files hold personal data.
+        createPrivateFolder(ctx_.dataFolder);
+    } catch (const IoError&) {
+        messages_.error("データ用フォルダーが作成できません。");
+        terminated_ = true;
+        return;
     }
+    if (!existed)
+        migratePreviousVersion(ctx_.settings, previousSettingsFolder(ctx_.settings.folder()), messages_);
     createYearlyFile(ctx_.currentYearFile);
     setWindowTitle(fromUtf8(kApplicationTitle));
 }

@@ -1,9 +1,20 @@
 #include "FileIo.h"
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace paydesk {
@@ -114,22 +125,109 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
+namespace {
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        throw IoError(temp, "", errno);
+std::mutex tokenMutex;
+std::deque<std::uint64_t> queuedTokens;
+
+std::uint64_t nextToken() {
+    {
+        std::lock_guard<std::mutex> guard(tokenMutex);
+        if (!queuedTokens.empty()) {
+            std::uint64_t t = queuedTokens.front();
+            queuedTokens.pop_front();
+            return t;
+        }
+    }
+    std::uint64_t t = 0;
+    if (::getrandom(&t, sizeof t, 0) != static_cast<ssize_t>(sizeof t)) {
+        static std::atomic<std::uint64_t> counter{0};
+        t = static_cast<std::uint64_t>(::time(nullptr)) * 1000003u + counter.fetch_add(1);
+    }
+    return t;
+}
+
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string tempPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+// Opens a new temporary file beside the target: O_EXCL never follows a link
+// and never reuses a file someone else made; a taken name means another one.
+int openTemporary(const std::filesystem::path& target, std::filesystem::path& temp) {
+    for (int attempt = 0;; ++attempt) {
+        temp = temporaryFileName(target, nextToken());
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST || attempt >= 100)
+            throw IoError(temp, "", errno);
+    }
+}
+
+// Temporary files of this target left by a writer that no longer runs (a
+// kill -9 or a power cut between creating and renaming). Only regular files
+// of this user are touched; a link is removed, never followed.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::string prefix = tempPrefix(target);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(kTempSuffix))
+            continue;
+        std::string_view rest = std::string_view(name).substr(prefix.size());
+        long pid = 0;
+        auto [p, perr] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (perr != std::errc() || p == rest.data() || *p != '-' || pid <= 0)
+            continue;
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && st.st_uid == ::geteuid() &&
+            (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlink(it->path().c_str());
+    }
+}
+
+} // namespace
+
+std::filesystem::path temporaryFileName(const std::filesystem::path& target, std::uint64_t token) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%ld-%016llx", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(token));
+    return target.parent_path() / (tempPrefix(target) + suffix + std::string(kTempSuffix));
+}
+
+void queueTemporaryTokensForTesting(std::vector<std::uint64_t> tokens) {
+    std::lock_guard<std::mutex> guard(tokenMutex);
+    queuedTokens.assign(tokens.begin(), tokens.end());
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    // New files are private; an existing one keeps narrower bits.
+    mode_t mode = 0600;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        // The owner's write bit is checked as such because root would write
+        // through a missing one.
+        if ((st.st_mode & S_IWUSR) == 0 || (::geteuid() != 0 && ::access(path.c_str(), W_OK) != 0))
+            throw IoError(path, "", EACCES);
+        mode = st.st_mode & 0600;
+    } else if (errno != ENOENT) {
+        throw IoError(path, "", errno);
+    }
+
+    std::filesystem::path temp;
+    int fd = openTemporary(path, temp);
     try {
+        if (::fchmod(fd, mode) != 0)
+            throw IoError(temp, "", errno);
         writeAll(fd, bytes, temp);
         if (::fsync(fd) != 0)
             throw IoError(temp, "", errno);
-        ::fchmod(fd, mode);
     } catch (...) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -152,6 +250,57 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::fsync(dir);
         ::close(dir);
     }
+    removeStaleTemporaries(path);
+}
+
+void createPrivateFolder(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : folder.lexically_normal()) {
+        if (part.empty())
+            continue;
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) == 0)
+            continue; // 0700 with the umask can only be narrower
+        if (errno != EEXIST)
+            throw IoError(partial, "", errno);
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        throw IoError(folder, "", errno);
+    if (!S_ISDIR(st.st_mode))
+        throw IoError(folder, "", ENOTDIR);
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid() &&
+        ::chmod(folder.c_str(), st.st_mode & 0700) != 0)
+        throw IoError(folder, "", errno);
+}
+
+FolderLock::FolderLock(const std::filesystem::path& file, int waitMs) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw IoError(folder, "", errno);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd_);
+            fd_ = -1;
+            if (err == EWOULDBLOCK)
+                throw IoError(
+                    file,
+                    "他の処理がデータファイルを使用中です。しばらくしてから再度実行して下さい。",
+                    EBUSY);
+            throw IoError(file, "", err);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0)
+        ::close(fd_); // closing releases the lock
 }
 
 } // namespace paydesk

@@ -181,6 +181,10 @@ std::string numericInputCheck(std::string_view typed, int formatCode, MessageBox
 }
 
 std::string formatTime(double hours, int timeStyle) {
+    // Hours come from a checked record or a checked field; anything else
+    // is damaged data and has no text.
+    if (!std::isfinite(hours) || std::fabs(hours) > 1e9)
+        throw std::range_error("hours out of range");
     char buf[64];
     if (timeStyle == 0) {
         std::snprintf(buf, sizeof buf, "%6.2f", hours);
@@ -220,9 +224,19 @@ std::string formatAmount(int width, std::int64_t value) {
     return grouped;
 }
 
-std::int32_t roundYen(int rule, long double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 1e13L)
+namespace {
+
+// Beyond twice the 32-bit range no rounding can bring a value back into it;
+// refusing it here also keeps the conversion to millionths from overflowing.
+void checkRoundable(long double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 4294967296.0L)
         throw std::range_error("amount beyond the 32-bit range");
+}
+
+} // namespace
+
+std::int32_t roundYen(int rule, long double value) {
+    checkRoundable(value);
     // Whole millionths of a yen: no rate or hour count of the program has
     // more decimals than that, so every exact boundary lands on one.
     const long long micro = std::llround(value * 1000000.0L);
@@ -244,8 +258,7 @@ std::int32_t roundYen(int rule, long double value) {
 }
 
 std::int32_t RoundPremium(long double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 1e13L)
-        throw std::range_error("amount beyond the 32-bit range");
+    checkRoundable(value);
     const long long micro = std::llround(value * 1000000.0L);
     const long long magnitude = micro < 0 ? -micro : micro;
     const long long yen = (magnitude + 490000) / 1000000;

@@ -50,6 +50,7 @@ int allowedIntegerDigits(int formatCode);
 std::string numericInputCheck(std::string_view text, int formatCode, MessageBox& messages);
 
 // Hours as text of width 6: style 0 "%6.2f", style 1 "h:mm" right-aligned.
+// NaN, infinite or beyond a billion hours throws std::range_error.
 std::string formatTime(double hours, int timeStyle);
 
 // Days and counts as "%6.2f".
@@ -62,7 +63,8 @@ std::string formatAmount(int width, std::int64_t value);
 // from zero, any other truncation toward zero after moving the value
 // 0.000001 away from zero. The value is first fixed to whole millionths of a
 // yen, so that the binary error of a product (0.1 x 10 is a little over 1)
-// never moves it across a boundary. Throws std::range_error beyond Int32.
+// never moves it across a boundary. Throws std::range_error beyond Int32
+// (checked before any conversion) and for NaN or infinity.
 std::int32_t roundYen(int rule, long double value);
 
 // Premium rounding: a fraction of 0.50 yen or less is dropped, of 0.51 or

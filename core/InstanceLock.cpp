@@ -106,16 +106,24 @@ std::string instanceName(const fs::path& settingsFolder) {
            sha1Hex(settingsFolder.string()).substr(0, 12);
 }
 
-fs::path lockFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path folder = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+fs::path lockFolder(const fs::path& settingsFolder) {
+    // The runtime folder is the user's alone (0700, made by the session);
+    // without one the lock stays in the settings folder, never in a shared
+    // place where another user could hold it first.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
-    fs::path resolved = fs::canonical(folder, ec);
-    return ec ? folder.lexically_normal() : resolved;
+    if (runtime && runtime[0] == '/' && fs::is_directory(runtime, ec))
+        return fs::path(runtime);
+    try {
+        createPrivateFolder(settingsFolder);
+    } catch (const IoError&) {
+        // Locking there then fails and the program does not start twice.
+    }
+    return settingsFolder;
 }
 
 fs::path instanceLockFile(const fs::path& settingsFolder) {
-    return lockFolder() / (instanceName(settingsFolder) + ".lock");
+    return lockFolder(settingsFolder) / (instanceName(settingsFolder) + ".lock");
 }
 
 bool instanceRunning(const fs::path& lockFile) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-// The lock file of the single-instance rule, seen from a tool that runs
-// beside the program: its name and place (the program's own rule: the temp
-// folder, "Paydesk3-<uid>-<12 hex digits of the SHA-1 of the settings
-// folder>.lock"), whether the program holds it, and taking it for the time
-// of a restore so that the program cannot start meanwhile.
+// The lock file of the single-instance rule, for the program and for a tool
+// that runs beside it: its name and place ("Paydesk3-<uid>-<12 hex digits of
+// the SHA-1 of the settings folder>.lock" in the user's own runtime folder),
+// whether the program holds it, and taking it for the time of a restore so
+// that the program cannot start meanwhile.
 namespace paydesk {
 
 // SHA-1 of the bytes, 40 lower-case hex digits.
@@ -18,9 +18,9 @@ std::string sha1Hex(std::string_view bytes);
 // The instance name for a settings folder.
 std::string instanceName(const std::filesystem::path& settingsFolder);
 
-// The temp folder as the program resolves it: $TMPDIR or /tmp, symbolic
-// links resolved.
-std::filesystem::path lockFolder();
+// Where the lock and the raise socket live: $XDG_RUNTIME_DIR when it is set,
+// else the settings folder (made private if need be).
+std::filesystem::path lockFolder(const std::filesystem::path& settingsFolder);
 
 // The lock file of the program that uses this settings folder.
 std::filesystem::path instanceLockFile(const std::filesystem::path& settingsFolder);

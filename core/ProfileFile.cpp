@@ -4,6 +4,7 @@
 #include "FileIo.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace paydesk {
 namespace {
@@ -188,7 +189,8 @@ double ProfileFile::readDecimal(std::string_view section, std::string_view key,
     // from_chars for double is locale-independent, unlike strtod.
     double d = 0;
     auto [ptr, ec] = std::from_chars(t.data() + (t.front() == '+' ? 1 : 0), t.data() + t.size(), d);
-    if (ec != std::errc() || ptr != t.data() + t.size())
+    // "nan" and "inf" parse too, but are no value of any key.
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(d))
         return def;
     return d;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace paydesk {
@@ -62,6 +63,21 @@ std::optional<std::int32_t> extensionCount(const Reader& r, std::size_t fixedSiz
     return count;
 }
 
+// Nothing may follow the last part of a table: a longer file is as damaged
+// as a shorter one.
+void checkEnd(const Reader& r, std::size_t end) {
+    if (r.size() > end)
+        throw TableFormatError("表の後に余分なデータがあります。");
+}
+
+// Rates are fractions of the amount; anything else would turn a tax into
+// nonsense or overflow its conversion to yen.
+double checkedRate(double rate) {
+    if (!std::isfinite(rate) || rate < 0 || rate > 1)
+        throw TableFormatError("税率が正しくありません。");
+    return rate;
+}
+
 std::int32_t checkedCount(std::int32_t count, int max, const char* what) {
     if (count < 0 || count > max)
         throw TableFormatError(std::string("bad row count in ") + what);
@@ -83,7 +99,7 @@ constexpr std::size_t kBonusOtsuRowSize = 12;
 
 BonusTaxTable::KouRow readKouRow(const Reader& r, std::size_t offset) {
     BonusTaxTable::KouRow row;
-    row.rate = r.at<double>(offset);
+    row.rate = checkedRate(r.at<double>(offset));
     for (std::size_t d = 0; d < 8; ++d) {
         row.lower[d] = r.at<std::int32_t>(offset + 8 + 8 * d);
         row.upper[d] = r.at<std::int32_t>(offset + 12 + 8 * d);
@@ -115,10 +131,10 @@ SalaryTaxTable SalaryTaxTable::parse(std::span<const std::uint8_t> bytes) {
         row.otsu = r.at<std::int32_t>(o + 40);
         t.rows.push_back(row);
     }
-    t.kouRatePenultimate = r.at<double>(kSalaryRates);
-    t.kouRateLast = r.at<double>(kSalaryRates + 8);
-    t.otsuRateBelow = r.at<double>(kSalaryRates + 16);
-    t.otsuRateTop = r.at<double>(kSalaryRates + 24);
+    t.kouRatePenultimate = checkedRate(r.at<double>(kSalaryRates));
+    t.kouRateLast = checkedRate(r.at<double>(kSalaryRates + 8));
+    t.otsuRateBelow = checkedRate(r.at<double>(kSalaryRates + 16));
+    t.otsuRateTop = checkedRate(r.at<double>(kSalaryRates + 24));
     t.kouPerDependentOver7 = r.at<std::int32_t>(kSalaryRates + 32);
     t.otsuPerDependent = r.at<std::int32_t>(kSalaryRates + 36);
 
@@ -129,14 +145,16 @@ SalaryTaxTable SalaryTaxTable::parse(std::span<const std::uint8_t> bytes) {
             f.lower = r.at<std::int32_t>(o);
             for (std::size_t g = 0; g < 8; ++g)
                 f.kouBase[g] = r.at<std::int32_t>(o + 4 + 4 * g);
-            f.kouRate = r.at<double>(o + 36);
+            f.kouRate = checkedRate(r.at<double>(o + 36));
             f.otsuBase = r.at<std::int32_t>(o + 44);
-            f.otsuRate = r.at<double>(o + 48);
+            f.otsuRate = checkedRate(r.at<double>(o + 48));
             f.otsuFrom = r.at<std::int32_t>(o + 56);
             if (!t.formulas.empty() && f.lower <= t.formulas.back().lower)
                 throw TableFormatError("formula rows out of order");
             t.formulas.push_back(f);
         }
+        checkEnd(r,
+                 kSalaryTaxTable.size + 16 + kSalaryFormulaSize * static_cast<std::size_t>(*count));
     }
     return t;
 }
@@ -194,8 +212,11 @@ std::int32_t SalaryTaxTable::tax(std::int32_t amount, int column, int dependents
         // The extension: the last bracket whose base the amount reaches.
         auto f = std::find_if(formulas.rbegin(), formulas.rend(),
                               [&](const FormulaRow& r) { return amount >= r.lower; });
-        tax = kouColumnChosen ? round(f->kouRate * (amount - f->lower)) + std::int64_t{f->kouBase[g]}
-                              : round(f->otsuRate * (amount - f->otsuFrom)) + std::int64_t{f->otsuBase};
+        tax = kouColumnChosen
+                  ? round(f->kouRate * static_cast<double>(std::int64_t{amount} - f->lower)) +
+                        std::int64_t{f->kouBase[g]}
+                  : round(f->otsuRate * static_cast<double>(std::int64_t{amount} - f->otsuFrom)) +
+                        std::int64_t{f->otsuBase};
     } else if (formulas.empty() && n >= 2 && amount >= L(n - 1) && amount < L(n)) {
         const Row& r = rows[n - 2];
         tax = kouColumnChosen ? round(kouRatePenultimate * (amount - L(n - 1))) + std::int64_t{r.kou[g]}
@@ -234,12 +255,13 @@ BonusTaxTable BonusTaxTable::parse(std::span<const std::uint8_t> bytes) {
         checkedCount(r.at<std::int32_t>(kBonusOtsuCount), kMaxOtsuRows, "the bonus tax table");
     for (std::int32_t i = 0; i < otsuCount; ++i) {
         std::size_t o = kBonusOtsuRows + kBonusOtsuRowSize * static_cast<std::size_t>(i);
-        t.otsu.push_back({r.at<double>(o), r.at<std::int32_t>(o + 8)});
+        t.otsu.push_back({checkedRate(r.at<double>(o)), r.at<std::int32_t>(o + 8)});
     }
     if (auto count = extensionCount(r, kBonusTaxTable.size)) {
         for (std::int32_t i = 0; i < *count; ++i)
             t.kouExtended.push_back(
                 readKouRow(r, kBonusTaxTable.size + 16 + kBonusKouRowSize * static_cast<std::size_t>(i)));
+        checkEnd(r, kBonusTaxTable.size + 16 + kBonusKouRowSize * static_cast<std::size_t>(*count));
     }
     return t;
 }
@@ -290,7 +312,9 @@ double BonusTaxTable::rate(std::int32_t previous, int column, int dependents) co
 
 std::int32_t BonusTaxTable::tax(std::int32_t previous, std::int32_t amount, int column,
                                 int dependents, const Rounder& round) const {
-    return round(rate(previous, column, dependents) * amount);
+    // A bonus below the premiums deducted from it has nothing left to tax;
+    // withholding tax is never negative.
+    return std::max<std::int32_t>(0, round(rate(previous, column, dependents) * amount));
 }
 
 HealthGradeTable HealthGradeTable::parse(std::span<const std::uint8_t> bytes) {
@@ -303,6 +327,7 @@ HealthGradeTable HealthGradeTable::parse(std::span<const std::uint8_t> bytes) {
         std::size_t o = 12 * static_cast<std::size_t>(g);
         t.grades.push_back({r.at<std::int32_t>(o), r.at<std::int32_t>(o + 4), r.at<std::int32_t>(o + 8)});
     }
+    checkEnd(r, kHealthGradeTable.size);
     return t;
 }
 

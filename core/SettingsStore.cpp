@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "Codec.h"
+#include "FileIo.h"
 #include "Messages.h"
 #include "Platform.h"
 
@@ -137,8 +138,11 @@ SettingsStore SettingsStore::forCurrentUser() { return SettingsStore(settingsFol
 // medium). Any other errno shows only "プログラム起動不可[n]".
 bool SettingsStore::startupCheck(MessageBox& messages) const {
     constexpr std::string_view kCannotWrite = "設定ファイルに書き込み出来ません。";
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    try {
+        createPrivateFolder(folder_);
+    } catch (const IoError&) {
+        // The write test below reports a folder that could not be made.
+    }
 
     int code = -1;
     struct stat st {};
@@ -151,7 +155,7 @@ bool SettingsStore::startupCheck(MessageBox& messages) const {
         code = 0;
     } else {
         const std::filesystem::path probe = writeTestFile();
-        int fd = ::open(probe.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(probe.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
             code = errno;
             if (code == ENOENT || code == EACCES || code == EROFS)

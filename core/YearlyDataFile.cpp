@@ -2,8 +2,10 @@
 
 #include "FileIo.h"
 #include "ProfileFile.h"
+#include "SettingsStore.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -32,6 +34,83 @@ std::string readYearlyFile(const std::filesystem::path& path) {
     return std::move(*data);
 }
 
+[[noreturn]] void damaged(const std::filesystem::path& file, const std::string& where,
+                          const std::string& field, const std::string& value) {
+    throw IoError(file,
+                  where + "の「" + field + "」が正しくありません(値 " + value +
+                      ")。データが壊れています。",
+                  EINVAL);
+}
+
+std::string periodText(int period) {
+    return "期間 " + std::to_string(period);
+}
+
+std::string slotText(int period, int slot) {
+    return periodText(period) + " の社員 " + std::to_string(slot) + " ";
+}
+
+std::string realText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// Days, counts and hours of a month; far above any real month, far below
+// what breaks a conversion to an integer. The grid takes a leading minus in
+// attendance cells, so a negative value within the range is one the program
+// itself may have stored.
+constexpr double kMaxAttendance = 100000.0;
+// Percentages and hours of the basic info.
+constexpr double kMaxBasicReal = 100000.0;
+
+void checkRange(const std::filesystem::path& file, const std::string& where, const char* field,
+                long value, long low, long high) {
+    if (value < low || value > high)
+        damaged(file, where, field, std::to_string(value));
+}
+
+void checkReal(const std::filesystem::path& file, const std::string& where, const char* field,
+               double value, double low, double high) {
+    if (!std::isfinite(value) || value < low || value > high)
+        damaged(file, where, field, realText(value));
+}
+
+void checkText(const std::filesystem::path& file, const std::string& where, const char* field,
+               const RecordBytes& record, TextField text) {
+    checkRange(file, where, field, record.byteAt(text.offset), 0, text.capacity);
+}
+
+struct NamedText {
+    EmployeeRecord::Text field;
+    const char* name;
+};
+
+constexpr NamedText kEmployeeTexts[] = {
+    {EmployeeRecord::Text::RecordId, "レコードID"},
+    {EmployeeRecord::Text::Code, "社員コード"},
+    {EmployeeRecord::Text::Name, "氏名"},
+    {EmployeeRecord::Text::Reading, "ﾌﾘｶﾞﾅ"},
+    {EmployeeRecord::Text::Department, "部署"},
+    {EmployeeRecord::Text::BankName, "金融機関名"},
+    {EmployeeRecord::Text::BankReading, "金融機関名ﾌﾘｶﾞﾅ"},
+    {EmployeeRecord::Text::BranchName, "支店名"},
+    {EmployeeRecord::Text::BranchReading, "支店名ﾌﾘｶﾞﾅ"},
+    {EmployeeRecord::Text::AccountNumber, "口座番号"},
+    {EmployeeRecord::Text::Remarks, "備考"},
+    {EmployeeRecord::Text::CategoryText, "社員区分"},
+};
+
+constexpr std::pair<BasicInfo::Real, const char*> kBasicReals[] = {
+    {BasicInfo::Real::ScheduledHours, "所定労働時間"},
+    {BasicInfo::Real::DailyHours, "1日の所定労働時間"},
+    {BasicInfo::Real::EmploymentRate, "雇用保険料率"},
+    {BasicInfo::Real::HealthRate, "健康保険料率"},
+    {BasicInfo::Real::NursingRate, "介護保険料率"},
+    {BasicInfo::Real::PensionRate, "厚生年金保険料率"},
+    {BasicInfo::Real::FundRate, "厚生年金基金率"},
+};
+
 void putHeaderAndBlock(std::string& file, const FileHeader& header, int period,
                        const PeriodBlock& block) {
     std::memcpy(file.data(), header.bytes().data(), kFileHeaderSize);
@@ -39,6 +118,73 @@ void putHeaderAndBlock(std::string& file, const FileHeader& header, int period,
 }
 
 } // namespace
+
+void validateHeader(const FileHeader& header, const std::filesystem::path& file) {
+    const std::string where = "ヘッダー";
+    for (int p = 1; p <= kPeriodCount; ++p) {
+        const std::uint8_t flag = header.bytes()[7 + static_cast<std::size_t>(p)];
+        if (flag > 1)
+            damaged(file, where, periodText(p) + " の保存済みフラグ", std::to_string(flag));
+    }
+    for (int k = 1; k <= 3; ++k) {
+        const std::string bonus = "賞与" + std::to_string(k);
+        if (header.bonusMonth(k) < 0 || header.bonusMonth(k) > 12)
+            damaged(file, where, bonus + " の支給月", std::to_string(header.bonusMonth(k)));
+        if (header.bonusDay(k) < 0 || header.bonusDay(k) > 31)
+            damaged(file, where, bonus + " の支給日", std::to_string(header.bonusDay(k)));
+    }
+}
+
+void validateEmployee(const EmployeeRecord& e, const std::filesystem::path& file,
+                      const std::string& where) {
+    for (const NamedText& t : kEmployeeTexts)
+        checkText(file, where, t.name, e, EmployeeRecord::textField(t.field));
+    // 0 is a record never given one; the calculation reads it as 月給, and
+    // only 1 as 在職.
+    checkRange(file, where, "給与形態", e.get(EmployeeRecord::Byte::PayForm), 0, 3);
+    checkRange(file, where, "在籍区分", e.get(EmployeeRecord::Byte::Status), 0, 3);
+    checkRange(file, where, "税額表の区分", e.get(EmployeeRecord::Byte::TaxColumn), 0, 1);
+    checkRange(file, where, "健康保険の等級", e.healthGrade(), 0, 80);
+}
+
+void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file, int period,
+                    bool employees, bool values) {
+    checkPeriod(period);
+    const BasicInfo info = block.basicInfo();
+    const std::string infoWhere = periodText(period) + " の基本情報";
+    checkText(file, infoWhere, "会社名", info, BasicInfo::kCompanyName);
+    for (const auto& [field, name] : kBasicReals)
+        checkReal(file, infoWhere, name, info.get(field), 0, kMaxBasicReal);
+    // 0 where the basic info was never set.
+    checkRange(file, infoWhere, "事業の種類", info.businessKind(), 0, 1);
+    checkRange(file, infoWhere, "支給日", info.get(BasicInfo::Int::Payday), 0, 31);
+    // The period selection takes two digits and a sign.
+    checkRange(file, infoWhere, "所定労働日数", info.get(BasicInfo::Int::ScheduledDays), -99, 99);
+    checkRange(file, infoWhere, "翌月支給", info.get(BasicInfo::Int::PaydayNextMonth), 0, 1);
+    if (!employees)
+        return;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        // Free slots are skipped by every reader, whatever they hold.
+        if (!block.slotInUse(slot))
+            continue;
+        const std::string where = slotText(period, slot);
+        validateEmployee(block.employee(slot), file, where);
+        if (!values)
+            continue;
+        const AttendanceRecord a = block.attendance(slot);
+        for (int j = 0; j < kAttendanceCount; ++j)
+            checkReal(file, where, kAttendanceNameKeys[static_cast<std::size_t>(j)].defaultName,
+                      a.get(static_cast<Attendance>(j)), -kMaxAttendance, kMaxAttendance);
+        const PaymentRecord pay = block.payment(slot);
+        for (int k = 0; k <= static_cast<int>(Payment::LateDeduction); ++k)
+            checkRange(file, where, "支給の手入力フラグ",
+                       pay.byteAt(116 + static_cast<std::size_t>(k)), 0, 1);
+        const DeductionRecord ded = block.deduction(slot);
+        for (int k = 0; k <= static_cast<int>(Deduction::FixedDeduction3); ++k)
+            checkRange(file, where, "控除の手入力フラグ",
+                       ded.byteAt(108 + static_cast<std::size_t>(k)), 0, 1);
+    }
+}
 
 std::size_t periodOffset(int period) {
     checkPeriod(period);
@@ -110,6 +256,7 @@ std::optional<EraYear> parseYearlyFileName(std::string_view name) {
 }
 
 void createYearlyFile(const std::filesystem::path& path) {
+    const FolderLock lock(path);
     std::error_code ec;
     if (std::filesystem::exists(path, ec))
         return;
@@ -119,38 +266,76 @@ void createYearlyFile(const std::filesystem::path& path) {
 FileHeader readHeader(const std::filesystem::path& path) {
     FileHeader header;
     readRange(path, 0, header.bytes());
+    validateHeader(header, path);
     return header;
 }
 
+namespace {
+
+// The header to write: the caller's, whose bonus dates the program keeps in
+// memory, with the saved flags of the other periods as the file holds them
+// now, so that a period another writer saved meanwhile stays saved.
+FileHeader mergedHeader(const std::string& file, const std::filesystem::path& path,
+                        const FileHeader& caller, int period) {
+    FileHeader onDisk;
+    std::memcpy(onDisk.bytes().data(), file.data(), kFileHeaderSize);
+    validateHeader(onDisk, path);
+    FileHeader merged = caller;
+    for (int p = 1; p <= kPeriodCount; ++p)
+        if (p != period)
+            merged.setSaved(p, onDisk.saved(p));
+    return merged;
+}
+
+} // namespace
+
 void savePeriod(const std::filesystem::path& path, FileHeader& header, int period,
                 const PeriodBlock& block) {
+    checkPeriod(period);
     // The caller's header changes only once the file holds the new state.
+    // The lock keeps another writer's change of another period from being
+    // lost between the read and the write.
+    const FolderLock lock(path);
     std::string file = readYearlyFile(path);
-    FileHeader updated = header;
+    FileHeader updated = mergedHeader(file, path, header, period);
     updated.setSaved(period, true);
     putHeaderAndBlock(file, updated, period, block);
     writeFileAtomically(path, file);
     header = updated;
 }
 
+namespace {
+
+// Reads the leading bytes of the period into a copy, checks them and only
+// then takes them, so that damaged data never reaches the caller's block.
+void readChecked(const std::filesystem::path& path, int period, PeriodBlock& block,
+                 std::size_t size, bool employees, bool values) {
+    PeriodBlock read = block;
+    readRange(path, periodOffset(period), std::span<std::uint8_t>(read.bytes()).first(size));
+    validatePeriod(read, path, period, employees, values);
+    block = std::move(read);
+}
+
+} // namespace
+
 void loadPeriod(const std::filesystem::path& path, int period, PeriodBlock& block) {
-    readRange(path, periodOffset(period), block.bytes());
+    readChecked(path, period, block, kPeriodBlockSize, true, true);
 }
 
 void readBasicInfo(const std::filesystem::path& path, int period, PeriodBlock& block) {
-    readRange(path, periodOffset(period),
-              std::span<std::uint8_t>(block.bytes()).first(kBasicInfoSize));
+    readChecked(path, period, block, kBasicInfoSize, false, false);
 }
 
 void readCarryOver(const std::filesystem::path& path, int period, PeriodBlock& block) {
-    readRange(path, periodOffset(period),
-              std::span<std::uint8_t>(block.bytes()).first(kAttendanceOffset));
+    readChecked(path, period, block, kAttendanceOffset, true, false);
 }
 
 void deletePeriod(const std::filesystem::path& path, FileHeader& header, int period,
                   PeriodBlock& block) {
+    checkPeriod(period);
+    const FolderLock lock(path);
     std::string file = readYearlyFile(path);
-    FileHeader updated = header;
+    FileHeader updated = mergedHeader(file, path, header, period);
     updated.setSaved(period, false);
     if (period > 12)
         updated.setBonusDate(period - 12, 0, 0);

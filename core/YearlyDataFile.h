@@ -57,13 +57,31 @@ std::optional<EraYear> parseYearlyFileName(std::string_view fileName);
 // exists; an existing file is left untouched.
 void createYearlyFile(const std::filesystem::path& path);
 
+// Reads the header; a header whose flags or bonus dates are out of range is
+// refused as damaged data (IoError naming the file and the field).
 FileHeader readHeader(const std::filesystem::path& path);
 
+// Refuses damaged data in a period read from the file: an IoError (EINVAL)
+// whose reason names the period, the employee slot and the field. Checks the
+// basic info and, with employees, the employee records of the slots in use;
+// with values, also their attendance, payment and deduction records.
+void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file, int period,
+                    bool employees = true, bool values = true);
+void validateHeader(const FileHeader& header, const std::filesystem::path& file);
+// The checks of one employee record; where ("期間 4 の社員 7 ") opens the
+// message.
+void validateEmployee(const EmployeeRecord& employee, const std::filesystem::path& file,
+                      const std::string& where);
+
 // Marks the period saved in the header and writes the header and the block.
+// The header written is the given one with the other periods' saved flags as
+// the file holds them, so that a period another writer saved meanwhile stays
+// saved; the given header becomes the header written.
 void savePeriod(const std::filesystem::path& path, FileHeader& header, int period,
                 const PeriodBlock& block);
 
-// Reads the whole block of the period (the header is not reread).
+// Reads the whole block of the period (the header is not reread). The loaders
+// refuse damaged data (see validatePeriod); the block is then left unchanged.
 void loadPeriod(const std::filesystem::path& path, int period, PeriodBlock& block);
 
 // Reads only the period basic info of the period into the block.
@@ -73,7 +91,7 @@ void readBasicInfo(const std::filesystem::path& path, int period, PeriodBlock& b
 void readCarryOver(const std::filesystem::path& path, int period, PeriodBlock& block);
 
 // Clears the period's saved flag (and a bonus's payment date), zeroes the
-// block in memory and writes both.
+// block in memory and writes both; other flags as for savePeriod.
 void deletePeriod(const std::filesystem::path& path, FileHeader& header, int period,
                   PeriodBlock& block);
 

@@ -6,7 +6,7 @@ set -euo pipefail
 PAYDESK_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg-dev libgtest-dev libbenchmark-dev
+  libjpeg-dev libgtest-dev libbenchmark-dev libsodium-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth poppler-utils
 )

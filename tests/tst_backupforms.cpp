@@ -320,7 +320,7 @@ TEST(InstanceLockFromATool, SeesTheProgramsLock) {
     ScopedDataHome home(dir.path());
     const fs::path lock = instanceLockFile(settingsFolder());
     EXPECT_EQ(fromUtf8(lock.string()),
-              QDir::temp().filePath(SingleInstance::defaultName() + QStringLiteral(".lock")));
+              QDir(SingleInstance::runtimeFolder()).filePath(SingleInstance::defaultName() + QStringLiteral(".lock")));
     EXPECT_FALSE(instanceRunning(lock));
     {
         SingleInstance program(SingleInstance::defaultName());

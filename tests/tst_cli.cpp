@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -196,4 +197,152 @@ TEST_F(Cli, BadArgumentsAndBadFilesAreReportedInOneLine) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.arguments;
         EXPECT_TRUE(r.out.empty()) << c.arguments;
     }
+}
+
+TEST_F(Cli, StrayWordsRepeatedOptionsAndOddNumbersAreUsageErrors) {
+    struct Case {
+        std::string arguments;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {"tax 100 200", "unexpected 200"},
+        {"bonus-tax --previous 1 --amount 2 3", "unexpected 3"},
+        {"recalc --data-file x --period 4 extra", "unexpected extra"},
+        {"premiums --standard 280000 --period 3", "--period"},
+        {"tax 100 --previous 5", "--previous"},
+        {"bonus-tax --previous 1 --amount 2 --save", "--save"},
+        {"tax 100 --dependents 1 --dependents 2", "--dependents given twice"},
+        {"recalc --data-file x --period 4 --save --save", "--save given twice"},
+        {"tax 1,0,0", "1,0,0"},
+        {"tax ,100", ",100"},
+        {"tax '1 000'", "1 000"},
+        {"tax -5", "-5"},
+        {"bonus-tax --previous -1 --amount 5", "--previous"},
+        {"bonus-tax --previous 1 --amount -5", "--amount"},
+        {"premiums --standard -280000", "--standard"},
+        {"premiums --standard 280000 --pension-standard -1", "--pension-standard"},
+        {"premiums --standard 280000 --health-rate -1", "--health-rate"},
+        {"premiums --standard 280000 --care-rate nan", "--care-rate"},
+        {"premiums --standard 280000 --fund-rate inf", "--fund-rate"},
+        {"frob", "frob"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = cli(c.arguments, dir);
+        EXPECT_EQ(r.exitCode, 2) << c.arguments << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.arguments << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.arguments;
+        EXPECT_TRUE(r.out.empty()) << c.arguments;
+    }
+    // Grouped thousands are still a number.
+    EXPECT_EQ(cli("tax 1,200,000 --column 乙 --tables '" + executableDir().string() + "'", dir).out,
+              "447064\n");
+}
+
+TEST_F(Cli, HelpPrintsTheUsage) {
+    for (const char* arguments : {"help", "--help", "tax --help", "recalc --data-file x --help"}) {
+        CliRun r = cli(arguments, dir);
+        EXPECT_EQ(r.exitCode, 0) << arguments;
+        EXPECT_TRUE(r.out.starts_with("usage:\n")) << arguments;
+        for (const char* command : {"tax AMOUNT", "bonus-tax", "premiums", "recalc", "help"})
+            EXPECT_NE(r.out.find(command), std::string::npos) << arguments << " " << command;
+        EXPECT_TRUE(r.err.empty()) << arguments;
+    }
+}
+
+TEST_F(Cli, TaxLookupsRoundAsTheSettingsSay) {
+    // 乙欄 below the first row is 3.063% of the pay: 1,531.5 yen for 50,000.
+    const std::string tables = " --tables '" + executableDir().string() + "'";
+    const std::string halfUp = (dir / "halfup.ini").string();
+    writeFileAtomically(halfUp, "[Option]\r\nHasuuKou=2\r\n");
+    EXPECT_EQ(cli("tax 50000 --column 乙" + tables, dir).out, "1531\n");
+    EXPECT_EQ(cli("tax 50000 --column 乙 --settings '" + halfUp + "'" + tables, dir).out, "1532\n");
+    EXPECT_EQ(
+        cli("tax 50000 --column 乙 --settings '" + settingsFile.string() + "'" + tables, dir).out,
+        "1531\n");
+    // 4.084% of a 1,001-yen bonus is 40.88 yen.
+    EXPECT_EQ(cli("bonus-tax --previous 100000 --amount 1001" + tables, dir).out, "40\n");
+    EXPECT_EQ(
+        cli("bonus-tax --previous 100000 --amount 1001 --settings '" + halfUp + "'" + tables, dir)
+            .out,
+        "41\n");
+    CliRun missing =
+        cli("tax 50000 --settings '" + (dir / "none.ini").string() + "'" + tables, dir);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("none.ini"), std::string::npos);
+}
+
+TEST_F(Cli, WithoutTheTablesNothingIsCalculatedOrSaved) {
+    const std::string before = *readWholeFile(yearFile);
+    for (const char* extra : {"", " --save"}) {
+        CliRun r = cli("recalc --data-file '" + yearFile.string() + "' --period 4 --settings '" +
+                           settingsFile.string() + "' --tables '" + (dir / "mistyped").string() +
+                           "'" + extra,
+                       dir);
+        EXPECT_EQ(r.exitCode, 1) << extra;
+        EXPECT_NE(r.err.find((dir / "mistyped" / "税額表(給与).dat").string()), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(*readWholeFile(yearFile), before);
+    }
+    CliRun premiums =
+        cli("premiums --standard 280000 --tables '" + (dir / "mistyped").string() + "'", dir);
+    EXPECT_EQ(premiums.exitCode, 1);
+    EXPECT_NE(premiums.err.find("健康保険料額表.dat"), std::string::npos) << premiums.err;
+}
+
+TEST_F(Cli, ADamagedPeriodIsNeitherCalculatedNorSavedOver) {
+    std::string bytes = *readWholeFile(yearFile);
+    bytes[periodOffset(4) + 400 + 2 * 700 + 82] = 9; // slot 3's pay form
+    writeFileAtomically(yearFile, bytes);
+    CliRun r =
+        cli("recalc --data-file '" + yearFile.string() + "' --period 4 --settings '" +
+                settingsFile.string() + "' --tables '" + executableDir().string() + "' --save",
+            dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        r.err.find(yearFile.string() + " 期間 4 の社員 3 の「給与形態」が正しくありません(値 9)。"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(*readWholeFile(yearFile), bytes);
+}
+
+TEST_F(Cli, AnAmountBeyondTheRangeNamesTheEmployee) {
+    PeriodBlock b;
+    loadPeriod(yearFile, 4, b);
+    b.employee(3).set(Emp::Int::BasicPay, 2000000000);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 4, b);
+    const std::string before = *readWholeFile(yearFile);
+    CliRun r =
+        cli("recalc --data-file '" + yearFile.string() + "' --period 4 --settings '" +
+                settingsFile.string() + "' --tables '" + executableDir().string() + "' --save",
+            dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("slot 3 鈴木花子"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(*readWholeFile(yearFile), before);
+}
+
+TEST_F(Cli, TwoSavesAtOnceNeverTearTheFile) {
+    const std::string command =
+        "'" + (executableDir() / "paydesk-cli").string() + "' recalc --data-file '" +
+        yearFile.string() + "' --period 4 --settings '" + settingsFile.string() + "' --tables '" +
+        executableDir().string() + "' --save >/dev/null 2>&1";
+    const std::string expected = recalc();
+    const std::string loop = "for i in $(seq 15); do " + command + " || exit 1; done";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", loop.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const int mine = std::system(loop.c_str());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(mine, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::filesystem::file_size(yearFile), kYearlyFileSize);
+    EXPECT_TRUE(readHeader(yearFile).saved(4));
+    EXPECT_EQ(recalc(), expected) << "the stored period is whole";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }

@@ -328,3 +328,25 @@ TEST_F(MembEdit, ButtonsWithoutFocusSeeTheTypedFieldChecked) {
     open(-1);
     EXPECT_EQ(form.fromFields().record().get(Emp::Int::BasicPay), 0) << "the template holds no refused amount";
 }
+
+TEST(EmployeeTemplate, IsPrivateAndADamagedOneIsRefused) {
+    TempDir dir;
+    EmployeeBytes employee = newEmployeeTemplate(dir.path());
+    employee.record().set(Emp::Int::ResidentTaxOther, 12000);
+    saveTemplate(dir.path(), employee);
+    EXPECT_EQ(std::filesystem::status(dir / "社員情報.dat").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(newEmployeeTemplate(dir.path()).record().get(Emp::Int::ResidentTaxOther), 12000);
+
+    std::string bytes = *readWholeFile(dir / "社員情報.dat");
+    bytes[82] = 7; // pay form
+    writeFileAtomically(dir / "社員情報.dat", bytes);
+    try {
+        newEmployeeTemplate(dir.path());
+        ADD_FAILURE() << "a damaged template was taken";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.path(), dir / "社員情報.dat");
+        EXPECT_EQ(e.reason(),
+                  "社員情報の「給与形態」が正しくありません(値 7)。データが壊れています。");
+    }
+}

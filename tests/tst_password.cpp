@@ -20,10 +20,55 @@ protected:
 };
 } // namespace
 
-TEST_F(Password, EveryByteIsStoredSixteenLower) {
+TEST_F(Password, TheOldFormWasEveryByteSixteenLower) {
     EXPECT_EQ(encodePassword("A"), "1");
     EXPECT_EQ(decodePassword("1"), "A");
     EXPECT_EQ(decodePassword(encodePassword("Pass word ")), "Pass word ");
+}
+
+TEST_F(Password, IsStoredAsASaltedHashThatGivesNothingAway) {
+    const std::string a = hashPassword("Pass word ");
+    const std::string b = hashPassword("Pass word ");
+    EXPECT_TRUE(a.starts_with("pwhash:$argon2id$")) << a;
+    EXPECT_NE(a, b) << "salted";
+    EXPECT_EQ(a.find("Pass"), std::string::npos);
+    EXPECT_EQ(a.find(encodePassword("Pass word ")), std::string::npos);
+    EXPECT_TRUE(passwordMatches(a, "Pass word "));
+    EXPECT_TRUE(passwordMatches(b, "Pass word "));
+    for (const char* wrong : {"Pass word", "pass word ", ""})
+        EXPECT_FALSE(passwordMatches(a, wrong)) << wrong;
+    EXPECT_EQ(hashPassword(""), "") << "no password";
+    // The two forms cannot be taken for each other.
+    EXPECT_TRUE(isHashedPassword(a));
+    EXPECT_FALSE(isHashedPassword(encodePassword("A")));
+    EXPECT_TRUE(passwordMatches(encodePassword("A"), "A"));
+    EXPECT_FALSE(passwordMatches(a, decodePassword(a)));
+}
+
+TEST_F(Password, AnOldStoredPasswordIsAcceptedAndReplacedByItsHash) {
+    settings.setListFile(encodePassword("ab "));
+    {
+        TfmInpPass entry(settings, messages);
+        entry.show();
+        entry.edPassword()->setText(QStringLiteral("ab"));
+        entry.btOkClick();
+        EXPECT_FALSE(entry.accepted());
+        EXPECT_EQ(settings.listFile(), encodePassword("ab ")) << "a wrong entry changes nothing";
+        entry.edPassword()->setText(QStringLiteral("ab "));
+        entry.btOkClick();
+        EXPECT_TRUE(entry.accepted());
+    }
+    const std::string stored = settings.listFile();
+    EXPECT_TRUE(isHashedPassword(stored)) << stored;
+    EXPECT_EQ(stored.find(encodePassword("ab ")), std::string::npos);
+    // The next start takes the same password against the hash.
+    TfmInpPass next(settings, messages);
+    EXPECT_FALSE(next.accepted());
+    next.show();
+    next.edPassword()->setText(QStringLiteral("ab "));
+    next.btOkClick();
+    EXPECT_TRUE(next.accepted());
+    EXPECT_EQ(settings.listFile(), stored) << "a hash is kept as it is";
 }
 
 TEST_F(Password, SettingItAsksConfirmsAndStoresItQuoted) {
@@ -42,7 +87,9 @@ TEST_F(Password, SettingItAsksConfirmsAndStoresItQuoted) {
     EXPECT_EQ(stored(), "");
     messages.answer(MessageAnswer::Yes);
     form.btOkClick();
-    EXPECT_NE(stored().find("ListFile=\"1\"\r\n"), std::string::npos);
+    EXPECT_NE(stored().find("ListFile=\"pwhash:$argon2id$"), std::string::npos);
+    EXPECT_EQ(stored().find("ListFile=\"1\""), std::string::npos) << "not the readable old form";
+    EXPECT_TRUE(passwordMatches(settings.listFile(), "A"));
     EXPECT_EQ(messages.texts().back(), "パスワードを設定しました。");
     EXPECT_EQ(form.result(), QDialog::Accepted);
 

@@ -1,6 +1,7 @@
 // Preparing a period from the stored data, and the lists of years and
 // reference months.
 #include "Codec.h"
+#include "FileIo.h"
 #include "PeriodSetup.h"
 #include "support/TempDir.h"
 
@@ -121,4 +122,20 @@ TEST_F(PeriodSetupTest, EveryYearlyFileIsListedInCalendarOrder) {
     for (const YearlyFileEntry& e : listYearlyFiles(dir.path()))
         labels.push_back(e.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"平成9年", "平成31年", "令和1年", "令和8年", "令和12年"}));
+}
+
+TEST_F(PeriodSetupTest, ADamagedPeriodOpensNowhere) {
+    saveMonth(file, 3, "三月");
+    // The stored March damaged: slot 1's tax column.
+    std::string bytes = *readWholeFile(file);
+    bytes[periodOffset(3) + kEmployeesOffset + 84] = 5;
+    writeFileAtomically(file, bytes);
+    block.basicInfo().setCompanyName("open");
+
+    // Neither opened itself nor carried into April or a bonus.
+    EXPECT_THROW(prepare(3), IoError);
+    EXPECT_EQ(block.basicInfo().companyName(), "open") << "the block in memory is kept";
+    for (int period : {4, 13})
+        EXPECT_THROW(prepare(period), IoError) << period;
+    EXPECT_EQ(*readWholeFile(file), bytes) << "nothing is written";
 }

@@ -57,7 +57,7 @@ TEST(SingleInstance, ReleasedWhenTheFirstEnds) {
 
 TEST(SingleInstance, ALockLeftByACrashedProcessIsTakenOver) {
     const QString name = uniqueName();
-    const QString lockPath = QDir::temp().filePath(name + QStringLiteral(".lock"));
+    const QString lockPath = SingleInstance(name).lockFilePath();
     pid_t pid = ::fork();
     if (pid == 0) {
         QLockFile lock(lockPath);
@@ -72,9 +72,42 @@ TEST(SingleInstance, ALockLeftByACrashedProcessIsTakenOver) {
     EXPECT_TRUE(next.claim());
 }
 
+TEST(SingleInstance, TheLockIsInTheUsersOwnRuntimeFolder) {
+    TempDir home, runtime;
+    ScopedDataHome data(home.path());
+    const QString name = uniqueName();
+    // Someone else holding the name in the shared temporary folder no
+    // longer keeps the program from starting.
+    QLockFile squatter(QDir::temp().filePath(name + QStringLiteral(".lock")));
+    ASSERT_TRUE(squatter.tryLock(0));
+    {
+        ScopedEnv session("XDG_RUNTIME_DIR", runtime.path().string());
+        SingleInstance first(name);
+        ASSERT_TRUE(first.claim());
+        EXPECT_EQ(first.lockFilePath().toStdString(),
+                  (runtime / (name.toStdString() + ".lock")).string());
+        EXPECT_TRUE(QFile::exists(first.lockFilePath()));
+        EXPECT_TRUE(first.askRunningInstanceToRaise());
+    }
+    {
+        ScopedEnv noSession("XDG_RUNTIME_DIR", std::nullopt);
+        SingleInstance first(name);
+        ASSERT_TRUE(first.claim());
+        const std::filesystem::path settings = home / "Tesmar" / "Paydesk3";
+        EXPECT_EQ(std::filesystem::path(first.lockFilePath().toStdString()),
+                  settings / (name.toStdString() + ".lock"));
+        EXPECT_EQ(std::filesystem::status(settings).permissions(),
+                  std::filesystem::perms::owner_all);
+        SingleInstance second(name);
+        EXPECT_FALSE(second.claim());
+    }
+}
+
 TEST(SingleInstance, TheProgramRefusesToStartTwice) {
     TempDir dir;
     ScopedDataHome home(dir.path());
+    TempDir runtime;
+    ScopedEnv session("XDG_RUNTIME_DIR", runtime.path().string());
     SingleInstance running(SingleInstance::defaultName());
     ASSERT_TRUE(running.claim());
     QSignalSpy raised(&running, &SingleInstance::raiseRequested);

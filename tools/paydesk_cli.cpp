@@ -1,14 +1,16 @@
 // paydesk-cli: the program's calculation from the command line, for checking
 // a figure or scripting an export. Output is UTF-8.
 //
-//   paydesk-cli tax AMOUNT [--column 甲|乙|0|1] [--dependents N]
-//   paydesk-cli bonus-tax --previous P --amount A [--column ...] [--dependents N]
+//   paydesk-cli tax AMOUNT [--column 甲|乙|0|1] [--dependents N] [--settings INI]
+//   paydesk-cli bonus-tax --previous P --amount A [--column ...] [--dependents N] [--settings INI]
 //   paydesk-cli premiums --standard R [--health-rate %] [--care-rate %]
 //                        [--pension-rate %] [--fund-rate %] [--pension-standard R2]
 //   paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save]
+//   paydesk-cli help
 //
-// Every command takes --tables DIR to read the reference tables from there.
-// Bad arguments: a one-line error and exit code 2; file errors: exit code 1.
+// Every command takes --tables DIR to read the reference tables from there;
+// the tax commands round by the settings as the program does. Bad arguments:
+// a one-line error and exit code 2; file and calculation errors: exit code 1.
 #include "Codec.h"
 #include "FileIo.h"
 #include "ItemCatalogue.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -35,6 +38,43 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+constexpr const char* kUsage =
+    "usage:\n"
+    "  paydesk-cli tax AMOUNT [--column 甲|乙|0|1] [--dependents N] [--settings INI] [--tables "
+    "DIR]\n"
+    "  paydesk-cli bonus-tax --previous P --amount A [--column ...] [--dependents N] [--settings "
+    "INI]\n"
+    "                        [--tables DIR]\n"
+    "  paydesk-cli premiums --standard R [--health-rate %] [--care-rate %] [--pension-rate %]\n"
+    "                       [--fund-rate %] [--pension-standard R2] [--tables DIR]\n"
+    "  paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save] [--tables DIR]\n"
+    "  paydesk-cli help\n"
+    "Amounts are whole yen (1200000 or 1,200,000), rates percentages. Bad arguments exit with 2,\n"
+    "file errors with 1.\n";
+
+// What a command accepts: its number of words, its options with a value and
+// its switches.
+struct CommandSyntax {
+    std::size_t words;
+    std::set<std::string> valued;
+    std::set<std::string> switches;
+};
+
+const std::map<std::string, CommandSyntax>& commands() {
+    static const std::map<std::string, CommandSyntax> table{
+        {"tax", {1, {"column", "dependents", "settings", "tables"}, {}}},
+        {"bonus-tax",
+         {0, {"previous", "amount", "column", "dependents", "settings", "tables"}, {}}},
+        {"premiums",
+         {0,
+          {"standard", "health-rate", "care-rate", "pension-rate", "fund-rate", "pension-standard",
+           "tables"},
+          {}}},
+        {"recalc", {0, {"data-file", "period", "settings", "tables"}, {"save"}}},
+    };
+    return table;
+}
+
 struct Arguments {
     std::string command;
     std::vector<std::string> positional;
@@ -50,39 +90,89 @@ struct Arguments {
     }
 };
 
-Arguments parseArguments(int argc, char** argv, const std::set<std::string>& valued,
-                         const std::set<std::string>& switches) {
+bool wantsHelp(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "help")
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h")
+            return true;
+    return false;
+}
+
+Arguments parseArguments(int argc, char** argv) {
     Arguments a;
     if (argc < 2)
         throw UsageError("no command (tax, bonus-tax, premiums or recalc)");
     a.command = argv[1];
+    auto command = commands().find(a.command);
+    if (command == commands().end())
+        throw UsageError("unknown command " + a.command);
+    const CommandSyntax& syntax = command->second;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.rfind("--", 0) != 0) {
+            if (a.positional.size() >= syntax.words)
+                throw UsageError(a.command + " takes " +
+                                 (syntax.words == 0 ? std::string("no words")
+                                                    : std::to_string(syntax.words) + " word") +
+                                 ": unexpected " + arg);
             a.positional.push_back(arg);
             continue;
         }
         std::string name = arg.substr(2);
-        if (switches.count(name)) {
+        if (a.options.count(name) || a.flags.count(name))
+            throw UsageError(arg + " given twice");
+        if (syntax.switches.count(name)) {
             a.flags.insert(name);
-        } else if (valued.count(name)) {
+        } else if (syntax.valued.count(name)) {
             if (i + 1 >= argc)
-                throw UsageError("--" + name + " needs a value");
+                throw UsageError(arg + " needs a value");
             a.options[name] = argv[++i];
         } else {
-            throw UsageError("unknown option " + arg);
+            throw UsageError("unknown option " + arg + " for " + a.command);
         }
     }
     return a;
 }
 
+// A whole number: digits, optionally grouped by thousands with commas
+// ("1,200,000"); nothing else, not even blanks.
+bool wholeNumberText(std::string_view s) {
+    if (!s.empty() && s.front() == '-')
+        s.remove_prefix(1);
+    if (s.empty() || s.find_first_not_of("0123456789,") != std::string_view::npos)
+        return false;
+    if (s.find(',') == std::string_view::npos)
+        return true;
+    const std::size_t first = s.find(',');
+    if (first == 0 || first > 3)
+        return false;
+    for (std::size_t i = first; i < s.size(); i += 4)
+        if (s[i] != ',' || i + 4 > s.size() ||
+            s.substr(i + 1, 3).find(',') != std::string_view::npos)
+            return false;
+    return true;
+}
+
 long long number(const std::string& text, const std::string& what) {
     long long v = 0;
-    std::string s = stripSeparators(text);
+    std::string s;
+    for (char c : text)
+        if (c != ',')
+            s += c;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX)
+    if (!wholeNumberText(text) || ec != std::errc() || p != s.data() + s.size() || v < INT32_MIN ||
+        v > INT32_MAX)
         throw UsageError(what + " must be a whole number: " + text);
     return v;
+}
+
+// An amount of yen: a whole number, not negative.
+std::int32_t amount(const std::string& text, const std::string& what) {
+    long long v = number(text, what);
+    if (v < 0)
+        throw UsageError(what + " must not be negative: " + text);
+    return static_cast<std::int32_t>(v);
 }
 
 double rate(const Arguments& a, const std::string& name, double def) {
@@ -91,8 +181,9 @@ double rate(const Arguments& a, const std::string& name, double def) {
     const std::string& s = a.get(name);
     double v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v < 0 || v > 100)
-        throw UsageError("--" + name + " must be a percentage: " + s);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || v < 0 ||
+        v > 100)
+        throw UsageError("--" + name + " must be a percentage from 0 to 100: " + s);
     return v;
 }
 
@@ -114,6 +205,20 @@ int dependents(const Arguments& a) {
     if (n < 0 || n > 99)
         throw UsageError("--dependents must be 0..99");
     return static_cast<int>(n);
+}
+
+// The settings file: the one named, which must exist, or the user's own.
+ProfileFile settingsProfile(const Arguments& a) {
+    const fs::path file =
+        a.has("settings") ? fs::path(a.get("settings")) : SettingsStore::forCurrentUser().file();
+    if (a.has("settings") && !fs::exists(file))
+        throw IoError(file, "", ENOENT);
+    return ProfileFile::load(file);
+}
+
+// The rounding rules of the settings, as the program rounds.
+Rounding roundingOf(const SettingsRecord& s) {
+    return {s.hasuuSik, s.hasuuGen, s.hasuuKou};
 }
 
 std::vector<fs::path> tableDirs(const Arguments& a) {
@@ -171,46 +276,70 @@ std::string heading(ItemGroup group, int index, bool bonusPeriod, const Settings
 int commandTax(const Arguments& a) {
     if (a.positional.size() != 1)
         throw UsageError("tax takes one AMOUNT");
-    const std::int32_t amount = static_cast<std::int32_t>(number(a.positional[0], "AMOUNT"));
+    const std::int32_t pay = amount(a.positional[0], "AMOUNT");
+    const int col = column(a);
+    const int deps = dependents(a);
+    const Rounding r = roundingOf(SettingsRecord::fromProfile(settingsProfile(a)));
     const ReferenceTables t = tablesFor(a, true, false, false);
-    const Rounding r;
-    std::printf("%d\n", t.salaryTax->tax(amount, column(a), dependents(a),
-                                         [r](double v) { return r.RoundDeduction(v); }));
+    std::printf("%d\n",
+                t.salaryTax->tax(pay, col, deps, [r](double v) { return r.RoundDeduction(v); }));
     return 0;
 }
 
 int commandBonusTax(const Arguments& a) {
-    const std::int32_t previous = static_cast<std::int32_t>(number(a.get("previous"), "--previous"));
-    const std::int32_t amount = static_cast<std::int32_t>(number(a.get("amount"), "--amount"));
+    const std::int32_t previous = amount(a.get("previous"), "--previous");
+    const std::int32_t bonus = amount(a.get("amount"), "--amount");
+    const int col = column(a);
+    const int deps = dependents(a);
+    const Rounding r = roundingOf(SettingsRecord::fromProfile(settingsProfile(a)));
     const ReferenceTables t = tablesFor(a, false, true, false);
-    const Rounding r;
-    std::printf("%d\n", t.bonusTax->tax(previous, amount, column(a), dependents(a),
+    std::printf("%d\n", t.bonusTax->tax(previous, bonus, col, deps,
                                         [r](double v) { return r.RoundDeduction(v); }));
     return 0;
 }
 
 int commandPremiums(const Arguments& a) {
-    const std::int32_t standard = static_cast<std::int32_t>(number(a.get("standard"), "--standard"));
-    std::int32_t pensionStandard = standard;
-    if (a.has("pension-standard")) {
-        pensionStandard = static_cast<std::int32_t>(number(a.get("pension-standard"), "--pension-standard"));
-    } else {
-        // As the auto set does: the grade of the remuneration, moved into the
-        // pension range, when the grade table is at hand.
-        const ReferenceTables t = loadReferenceTables(tableDirs(a));
-        if (t.healthGrades) {
-            if (int grade = t.healthGrades->gradeFor(standard))
-                pensionStandard = pensionStandardOf(*t.healthGrades, grade);
-        }
-    }
+    const std::int32_t standard = amount(a.get("standard"), "--standard");
     // Welfare pension and nursing care default to the nationwide shares of
     // 令和8年度; health and fund rates differ by insurer and default to 0.
     const PremiumRates rates{rate(a, "health-rate", 0), rate(a, "care-rate", 0.81),
                              rate(a, "pension-rate", 9.15), rate(a, "fund-rate", 0)};
+    std::int32_t pensionStandard = standard;
+    if (a.has("pension-standard")) {
+        pensionStandard = amount(a.get("pension-standard"), "--pension-standard");
+    } else {
+        // As the auto set does: the grade of the remuneration, moved into the
+        // pension range; that needs the grade table.
+        const ReferenceTables t = tablesFor(a, false, false, true);
+        if (int grade = t.healthGrades->gradeFor(standard))
+            pensionStandard = pensionStandardOf(*t.healthGrades, grade);
+    }
     const Premiums p = premiumsFor(standard, pensionStandard, rates);
     std::printf("健康保険料,介護保険料,厚生年金保険,厚生年金基金\n%d,%d,%d,%d\n", p.health, p.nursing,
                 p.pension, p.fund);
     return 0;
+}
+
+// Recalculates every employee as the program does before a save; a failure
+// names the employee it stopped at.
+std::vector<int> recalculate(Payroll& payroll, const PeriodBlock& block, int period) {
+    std::vector<int> manual;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        try {
+            if (period <= 12) {
+                payroll.CollectSalaryColumn(slot, nullptr);
+            } else if (std::optional<bool> ok = payroll.CollectBonusColumn(slot, nullptr);
+                       ok && !*ok) {
+                manual.push_back(slot);
+            }
+        } catch (const std::range_error& e) {
+            throw std::runtime_error(
+                "slot " + std::to_string(slot) + " " +
+                fromCp932(block.employee(slot).get(EmployeeRecord::Text::Name)) +
+                ": 金額が範囲を超えたため計算できません。(" + e.what() + ")");
+        }
+    }
+    return manual;
 }
 
 int commandRecalc(const Arguments& a) {
@@ -221,14 +350,13 @@ int commandRecalc(const Arguments& a) {
     const int period = static_cast<int>(periodNumber);
     const bool bonusPeriod = period > 12;
 
-    const fs::path settingsFile =
-        a.has("settings") ? fs::path(a.get("settings")) : SettingsStore::forCurrentUser().file();
-    if (a.has("settings") && !fs::exists(settingsFile))
-        throw IoError(settingsFile, "", ENOENT);
-    const ProfileFile profile = ProfileFile::load(settingsFile);
+    const ProfileFile profile = settingsProfile(a);
     const SettingsRecord settings = SettingsRecord::fromProfile(profile);
     PayslipLayout layout;
     layout.load(profile, bonusPeriod ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
+    // As at the program's start: no calculation without all three tables.
+    const std::vector<fs::path> dirs = tableDirs(a);
+    const ReferenceTables tables = tablesFor(a, true, true, true);
 
     if (!fs::exists(file))
         throw IoError(file, "", ENOENT);
@@ -237,11 +365,9 @@ int commandRecalc(const Arguments& a) {
     FileHeader header = readHeader(file);
     PeriodBlock block;
     loadPeriod(file, period, block);
-    const std::vector<fs::path> dirs = tableDirs(a);
-    const ReferenceTables tables = loadReferenceTables(dirs);
 
     Payroll payroll(PayrollInputs{block, header, settings, layout, tables, dirs, period, file});
-    const std::vector<int> manual = payroll.recalculateAll(nullptr);
+    const std::vector<int> manual = recalculate(payroll, block, period);
 
     std::string line = "slot,氏名";
     for (int k = 0; k <= static_cast<int>(Payment::Other3); ++k)
@@ -270,21 +396,18 @@ int commandRecalc(const Arguments& a) {
 
 int main(int argc, char** argv) {
     try {
-        const Arguments a = parseArguments(
-            argc, argv,
-            {"column", "dependents", "tables", "previous", "amount", "standard", "health-rate",
-             "care-rate", "pension-rate", "fund-rate", "pension-standard", "data-file", "period",
-             "settings"},
-            {"save"});
+        if (wantsHelp(argc, argv)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const Arguments a = parseArguments(argc, argv);
         if (a.command == "tax")
             return commandTax(a);
         if (a.command == "bonus-tax")
             return commandBonusTax(a);
         if (a.command == "premiums")
             return commandPremiums(a);
-        if (a.command == "recalc")
-            return commandRecalc(a);
-        throw UsageError("unknown command " + a.command);
+        return commandRecalc(a);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "paydesk-cli: %s\n", e.what());
         return 2;
@@ -293,6 +416,7 @@ int main(int argc, char** argv) {
         // gets them on one line.
         std::string text = e.what();
         std::replace(text.begin(), text.end(), '\r', ' ');
+        std::replace(text.begin(), text.end(), '\n', ' ');
         std::fprintf(stderr, "paydesk-cli: %s\n", text.c_str());
         return 1;
     }

@@ -41,13 +41,13 @@ QHBoxLayout* okCancel(QDialog* dialog, const QString& okText, QPushButton** ok) 
 } // namespace
 
 TfmInpPass::TfmInpPass(const SettingsStore& settings, MessageBox& messages, QWidget* parent)
-    : QDialog(parent), messages_(messages), edPassword_(passwordEdit(this, "edPassword")) {
+    : QDialog(parent), settings_(settings), messages_(messages),
+      edPassword_(passwordEdit(this, "edPassword")) {
     setObjectName(QStringLiteral("TfmInpPass"));
     setWindowTitle(QStringLiteral("パスワード入力"));
     setModal(true);
-    const std::string stored = settings.listFile();
-    accepted_ = stored.empty();
-    stored_ = decodePassword(stored);
+    stored_ = settings.listFile();
+    accepted_ = stored_.empty();
     QPushButton* ok = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(edPassword_);
@@ -62,12 +62,18 @@ void TfmInpPass::showEvent(QShowEvent* event) {
 
 void TfmInpPass::btOkClick() {
     // Exact: case, width and blanks all count.
-    accepted_ = toSjis(edPassword_->text()) == stored_;
+    const std::string typed = toSjis(edPassword_->text());
+    accepted_ = passwordMatches(stored_, typed);
     if (!accepted_) {
         messages_.error("パスワードが違います");
         edPassword_->selectAll();
         edPassword_->setFocus();
         return;
+    }
+    // A password still stored the old, readable way is replaced by its hash.
+    if (!isHashedPassword(stored_)) {
+        stored_ = hashPassword(typed);
+        settings_.setListFile(stored_);
     }
     accept();
 }
@@ -108,7 +114,7 @@ void TfmSetPass::btOkClick() {
     const bool clearing = edPass1_->text().isEmpty();
     if (!messages_.confirm(clearing ? "パスワード設定を解除しますか？" : "パスワードを設定しますか？"))
         return;
-    settings_.setListFile(encodePassword(toSjis(edPass1_->text())));
+    settings_.setListFile(hashPassword(toSjis(edPass1_->text())));
     messages_.information(clearing ? "パスワード設定を解除しました。" : "パスワードを設定しました。");
     accept();
 }

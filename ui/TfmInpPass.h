@@ -26,9 +26,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const SettingsStore& settings_;
     MessageBox& messages_;
     QLineEdit* edPassword_;
-    std::string stored_; // decoded, code page 932
+    std::string stored_; // as stored: a hash, or the old form
     bool accepted_;
 };
 

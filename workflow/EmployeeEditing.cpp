@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "FileIo.h"
+#include "YearlyDataFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,9 +20,15 @@ EmployeeBytes newEmployeeTemplate(const std::filesystem::path& dataFolder) {
     r.set(Emp::Text::CategoryText, toCp932("一般社員"));
     r.set(Emp::Byte::PayForm, 1);
     r.set(Emp::Byte::Status, 1);
-    const std::optional<std::string> stored = readWholeFile(dataFolder / kTemplateFileName);
-    if (stored && stored->size() == kEmployeeSize)
-        std::memcpy(e.bytes.data(), stored->data(), kEmployeeSize);
+    const std::filesystem::path file = dataFolder / kTemplateFileName;
+    const std::optional<std::string> stored = readWholeFile(file);
+    if (stored && stored->size() == kEmployeeSize) {
+        EmployeeBytes read;
+        std::memcpy(read.bytes.data(), stored->data(), kEmployeeSize);
+        // A damaged template would be copied into every new employee.
+        validateEmployee(read.record(), file, "社員情報");
+        e = read;
+    }
     return e;
 }
 
@@ -32,6 +39,7 @@ void saveTemplate(const std::filesystem::path& dataFolder, EmployeeBytes employe
     r.set(Emp::Text::RecordId, "");
     r.set(Emp::Text::Code, "");
     r.setHealthGrade(0);
+    const FolderLock lock(dataFolder / kTemplateFileName);
     writeFileAtomically(dataFolder / kTemplateFileName,
                         std::string(reinterpret_cast<const char*>(employee.bytes.data()), kEmployeeSize));
 }
