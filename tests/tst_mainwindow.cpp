@@ -335,3 +335,87 @@ TEST_F(MainWindow, ThePayslipButtonChoosesRecalculatesThenOpensThePrintDialog) {
     EXPECT_EQ(tag, 299);
     EXPECT_EQ(sheets, 1);
 }
+
+TEST_F(MainWindow, TheListButtonsRecalculateThenOpenThePrintDialog) {
+    struct Case {
+        const char* button;
+        const char* caption;
+        int tag;
+    };
+    const Case cases[] = {
+        {"sbKyuyoIchiran", "月別給与/賞与一覧の印刷", 503},
+        {"sbFuriList", "給与/賞与振込一覧の印刷", 600},
+        {"sbKinsyuList", "給与/賞与支払金種表の印刷", 700},
+    };
+    start(3);
+    EmployeeRecord e = ctx.period.employee(1);
+    e.set(EmployeeRecord::Text::RecordId, "260105_090000");
+    e.set(EmployeeRecord::Text::Name, toCp932("山田　太郎"));
+    e.set(EmployeeRecord::Byte::Status, 1);
+    e.set(EmployeeRecord::Byte::PayForm, 1);
+    e.set(EmployeeRecord::Int::BasicPay, 250000);
+    rejectNextModal();
+    forms->fmMain->imSyainEditClick();
+    for (const Case& c : cases) {
+        ctx.period.payment(1).set(Payment::BasicPay, 0);
+        std::int32_t basicPayAtDialog = -1;
+        QString caption;
+        int tag = 0;
+        onModal(QStringLiteral("TfmInji"), [&](QDialog* dialog) {
+            auto* inji = static_cast<TfmInji*>(dialog);
+            basicPayAtDialog = ctx.period.payment(1).get(Payment::BasicPay);
+            caption = inji->windowTitle();
+            tag = inji->tag();
+            EXPECT_TRUE(inji->btPrint->isEnabled()) << c.button;
+            inji->reject();
+        });
+        auto* button = forms->fmMain->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(basicPayAtDialog, 250000) << c.button;
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(tag, c.tag);
+    }
+}
+
+TEST_F(MainWindow, TheLedgerButtonWarnsOfUnsavedChangesThenChoosesEmployees) {
+    start(3);
+    EmployeeRecord e = ctx.period.employee(1);
+    e.set(EmployeeRecord::Text::RecordId, "260105_090000");
+    e.set(EmployeeRecord::Text::Name, toCp932("山田　太郎"));
+    e.set(EmployeeRecord::Byte::Status, 1);
+    e.set(EmployeeRecord::Byte::PayForm, 1);
+    rejectNextModal();
+    forms->fmMain->imSyainEditClick();
+    auto* button = forms->fmMain->findChild<QPushButton*>(QStringLiteral("sbKyuyoDaicho"));
+    ASSERT_NE(button, nullptr);
+
+    // Unsaved: Cancel ends the action before the employee list (which,
+    // shown, would wait for an operator and the test would not end).
+    messages.shown.clear();
+    messages.answer(MessageAnswer::Cancel);
+    button->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "変更内容を保存しないと社員別給与台帳に反映されません。");
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
+    EXPECT_EQ(messages.shown[0].buttons, MessageButtons::OkCancel);
+    EXPECT_FALSE(forms->fmMembList->isVisible());
+
+    // OK goes on: the list in mode 2, then the dialog with Tag 499.
+    messages.answer(MessageAnswer::Ok);
+    int mode = -1, tag = 0;
+    onModal(QStringLiteral("TfmMembList"), [&](QDialog* d) {
+        auto* list = static_cast<TfmMembList*>(d);
+        mode = list->mode();
+        list->ListBox()->selectAll();
+        onModal(QStringLiteral("TfmInji"), [&](QDialog* dialog) {
+            tag = static_cast<TfmInji*>(dialog)->tag();
+            EXPECT_EQ(static_cast<TfmInji*>(dialog)->sheets(), 1);
+            dialog->reject();
+        });
+        list->bbOkClick();
+    });
+    button->click();
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(tag, 499);
+}
