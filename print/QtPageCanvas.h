@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -30,6 +31,17 @@ private:
     QColor ink_ = Qt::black;
     QColor fill_ = QColor(report::kFillRed, report::kFillGreen, report::kFillBlue);
     int ascent_ = 0; // of the current string's font, device pixels
+    // The font of the last string: a list page sets the same font for
+    // hundreds of strings, and building its metrics each time dominated the
+    // time of a long job.
+    struct FontKey {
+        report::Face face;
+        int pixels;
+        bool bold, italic, narrow;
+        bool operator==(const FontKey&) const = default;
+    };
+    std::optional<FontKey> fontKey_;
+    QFont font_;
 };
 
 // "ＭＳ 明朝" is IPA明朝 and "ＭＳ ゴシック" IPAゴシック; the font's pixel size
