@@ -27,7 +27,8 @@ struct YearOf80 {
     SettingsRecord settings = SettingsRecord::defaults();
 
     YearOf80() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "paydesk-bench-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "paydesk-bench-XXXXXX").string();
         if (!::mkdtemp(tmpl.data()))
             std::abort();
         dir = tmpl;
@@ -72,10 +73,11 @@ void BM_LedgerOf80ToPdf(benchmark::State& state) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
         printer.setPageOrientation(QPageLayout::Landscape);
-        const bool ok = printSheets(printer, "Paydesk3", kSlotCount, Corrections{},
-                                    [&](report::PageCanvas& canvas, int sheet) {
-                                        report::renderLedger(canvas, year.inputs(), sheet, year.reader());
-                                    });
+        const bool ok =
+            printSheets(printer, "Paydesk3", kSlotCount, Corrections{},
+                        [&](report::PageCanvas& canvas, int sheet) {
+                            report::renderLedger(canvas, year.inputs(), sheet, year.reader());
+                        });
         if (!ok)
             state.SkipWithError("the PDF could not be written");
     }

@@ -5,12 +5,14 @@
 namespace paydesk {
 
 CsvSaveRequest csvSaveRequest(const std::filesystem::path& folder, const char* defaultName) {
-    return CsvSaveRequest{QStringLiteral("CSVファイルの出力先を指定"), QStringLiteral("CSVﾌｧｲﾙ (*.csv)"),
-                          QStringLiteral("csv"), folder / defaultName};
+    return CsvSaveRequest{QStringLiteral("CSVファイルの出力先を指定"),
+                          QStringLiteral("CSVﾌｧｲﾙ (*.csv)"), QStringLiteral("csv"),
+                          folder / defaultName};
 }
 
 std::optional<std::filesystem::path> chooseCsvFile(QWidget* parent, const CsvSaveRequest& request) {
-    QFileDialog dialog(parent, request.title, QString::fromStdString(request.defaultPath.parent_path().string()),
+    QFileDialog dialog(parent, request.title,
+                       QString::fromStdString(request.defaultPath.parent_path().string()),
                        request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.defaultSuffix);

@@ -18,7 +18,8 @@ struct CsvSaveRequest {
 };
 
 // Asks for the file; none when cancelled.
-using CsvFileChooser = std::function<std::optional<std::filesystem::path>(QWidget* parent, const CsvSaveRequest&)>;
+using CsvFileChooser =
+    std::function<std::optional<std::filesystem::path>(QWidget* parent, const CsvSaveRequest&)>;
 
 // The request for a default file name (UTF-8) in the folder.
 CsvSaveRequest csvSaveRequest(const std::filesystem::path& folder, const char* defaultName);

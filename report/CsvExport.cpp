@@ -12,7 +12,9 @@ using Emp = EmployeeRecord;
 
 constexpr const char* kEol = "\r\n";
 
-std::string number(std::int64_t v) { return std::to_string(v); }
+std::string number(std::int64_t v) {
+    return std::to_string(v);
+}
 
 // Amounts of every row, each followed by "," except the last.
 std::string valueFields(const RowValues& v) {
@@ -32,7 +34,9 @@ std::vector<std::string> groupsOf(const PeriodBlock& period, ListMode mode) {
             groups.push_back(sj(name));
         return groups;
     }
-    for (int s : packedSlotsWhere(period, [](const EmployeeRecord& e) { return e.get(Emp::Byte::Status) == kInService; })) {
+    for (int s : packedSlotsWhere(period, [](const EmployeeRecord& e) {
+             return e.get(Emp::Byte::Status) == kInService;
+         })) {
         const std::string d = period.employee(s).get(Emp::Text::Department);
         if (std::find(groups.begin(), groups.end(), d) == groups.end())
             groups.push_back(d);
@@ -57,7 +61,8 @@ std::string csvField(std::string_view cp932) {
     return out + "\"";
 }
 
-std::string monthlyListCsv(const PeriodBlock& period, const SettingsRecord& settings, ListMode mode) {
+std::string monthlyListCsv(const PeriodBlock& period, const SettingsRecord& settings,
+                           ListMode mode) {
     std::string out = sj("氏名,");
     for (std::size_t i = 0; i < listRows().size(); ++i) {
         out += csvField(rowLabel(listRows()[i], settings));
@@ -85,7 +90,8 @@ std::string monthlyListCsv(const PeriodBlock& period, const SettingsRecord& sett
             out += csvField(e.get(Emp::Text::Name)) + "," + valueFields(v) + kEol;
         }
         if (members > 0)
-            out += (mode == ListMode::Normal ? sj("合計,") : csvField(sj("合計[") + group + "]") + ",") +
+            out += (mode == ListMode::Normal ? sj("合計,")
+                                             : csvField(sj("合計[") + group + "]") + ",") +
                    valueFields(sums) + kEol;
     }
     return out;

@@ -19,7 +19,8 @@ std::string csvField(std::string_view cp932);
 
 // The monthly list of the open period: a heading line, one line per 在職
 // employee grouped like the printout, and a totals line per group.
-std::string monthlyListCsv(const PeriodBlock& period, const SettingsRecord& settings, ListMode mode);
+std::string monthlyListCsv(const PeriodBlock& period, const SettingsRecord& settings,
+                           ListMode mode);
 
 // The ledger of one employee: the period headings and one line per row item.
 std::string ledgerCsv(const LedgerData& data, const SettingsRecord& settings);
@@ -29,7 +30,7 @@ std::string ledgerCsv(const LedgerData& data, const SettingsRecord& settings);
 // stand in a file name ("/" and NUL) become "＿". Code page 932.
 std::string ledgerFileName(int slot, std::string_view nameCp932, std::string_view chosenNameCp932);
 
-inline constexpr const char* kLedgerCsvName = "給与台帳.csv";          // UTF-8
+inline constexpr const char* kLedgerCsvName = "給与台帳.csv";           // UTF-8
 inline constexpr const char* kMonthlyCsvName = "月別給与･賞与一覧.csv"; // UTF-8
 
 } // namespace paydesk::report

@@ -68,7 +68,8 @@ LedgerExportResult writeLedgerCsvFiles(const fs::path& chosen, const std::vector
     for (int slot : slots) {
         const EmployeeRecord e = period.employee(slot);
         const fs::path file =
-            chosen.parent_path() / fromCp932(ledgerFileName(slot, e.get(EmployeeRecord::Text::Name), chosenName));
+            chosen.parent_path() /
+            fromCp932(ledgerFileName(slot, e.get(EmployeeRecord::Text::Name), chosenName));
         if (!mayWrite(file, messages))
             return result;
         try {

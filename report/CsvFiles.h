@@ -21,7 +21,8 @@ std::string overwriteQuestion(const std::filesystem::path& file);
 
 // Writes the monthly list to the file, asking first when it exists. False
 // when the operator said No or the write failed (after saying so).
-bool writeMonthlyCsv(const std::filesystem::path& file, const std::string& bytes, MessageBox& messages);
+bool writeMonthlyCsv(const std::filesystem::path& file, const std::string& bytes,
+                     MessageBox& messages);
 
 struct LedgerExportResult {
     std::vector<std::filesystem::path> written;
@@ -33,10 +34,12 @@ struct LedgerExportResult {
 // every later one; a failed write stops with the message
 // "容量不足､書き込み不可等のエラーにより中断しました。" and the reason.
 // Files already written stay.
-LedgerExportResult writeLedgerCsvFiles(const std::filesystem::path& chosen, const std::vector<int>& slots,
-                                       const PeriodBlock& period, const SettingsRecord& settings,
+LedgerExportResult writeLedgerCsvFiles(const std::filesystem::path& chosen,
+                                       const std::vector<int>& slots, const PeriodBlock& period,
+                                       const SettingsRecord& settings,
                                        const StoredPeriodReader& read, MessageBox& messages);
 
-inline constexpr const char* kWriteStoppedText = "容量不足､書き込み不可等のエラーにより中断しました。";
+inline constexpr const char* kWriteStoppedText =
+    "容量不足､書き込み不可等のエラーにより中断しました。";
 
 } // namespace paydesk::report

@@ -20,14 +20,26 @@ std::string fmt(const char* format, auto... args) {
 }
 
 // Positions are given (y, x) as the layouts are written.
-void text(PageCanvas& c, std::string_view cp932, double y, double x) { c.drawString(cp932, x, y); }
-void textU(PageCanvas& c, const char* utf8, double y, double x) { c.drawString(sj(utf8), x, y); }
+void text(PageCanvas& c, std::string_view cp932, double y, double x) {
+    c.drawString(cp932, x, y);
+}
+void textU(PageCanvas& c, const char* utf8, double y, double x) {
+    c.drawString(sj(utf8), x, y);
+}
 
-void bold(PageCanvas& c, bool on) { c.state().bold = on; }
+void bold(PageCanvas& c, bool on) {
+    c.state().bold = on;
+}
 
-std::string todayText(const ListInputs& in) { return sj(formatEraDate(R"(ggg e"年 "m"月 "d"日")", in.today)); }
-std::string company(const ListInputs& in) { return in.period.basicInfo().companyName(); }
-std::string eraYearText(const ListInputs& in) { return sj(fmt("%s%d年", in.era.eraName.c_str(), in.era.year)); }
+std::string todayText(const ListInputs& in) {
+    return sj(formatEraDate(R"(ggg e"年 "m"月 "d"日")", in.today));
+}
+std::string company(const ListInputs& in) {
+    return in.period.basicInfo().companyName();
+}
+std::string eraYearText(const ListInputs& in) {
+    return sj(fmt("%s%d年", in.era.eraName.c_str(), in.era.year));
+}
 
 // Light blue stripes on the even rows of a table.
 void stripes(PageCanvas& c, double left, double top, double right, double rowHeight, int rows) {
@@ -65,7 +77,8 @@ std::string spacedPeriodText(const ListInputs& in) {
         std::string out;
         std::size_t i = 0;
         for (int k = 0; i < name.size(); ++k) {
-            const std::size_t len = isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
+            const std::size_t len =
+                isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
             out += name.substr(i, len);
             if (k < 3)
                 out += ' ';
@@ -97,17 +110,23 @@ void valueColumn(PageCanvas& c, const RowValues& values, double x, int width, bo
     bold(c, false);
 }
 
-bool employed(const EmployeeRecord& e) { return e.get(Emp::Byte::Status) == kInService; }
+bool employed(const EmployeeRecord& e) {
+    return e.get(Emp::Byte::Status) == kInService;
+}
 
 std::string groupOf(const EmployeeRecord& e, ListMode mode) {
     return mode == ListMode::ByClass ? classText(e) : e.get(Emp::Text::Department);
 }
 
-std::string amountText(std::int64_t v, int width) { return formatAmount(width, v); }
+std::string amountText(std::int64_t v, int width) {
+    return formatAmount(width, v);
+}
 
 } // namespace
 
-int listSheets(int persons, int perPage) { return (persons - 1) / perPage + 1; }
+int listSheets(int persons, int perPage) {
+    return (persons - 1) / perPage + 1;
+}
 
 // ---- ledger ----
 
@@ -165,8 +184,9 @@ MonthlyListContent monthlyListContent(const PeriodBlock& period, const MonthlyLi
         const GroupPage& entry = page.groupPages[static_cast<std::size_t>(page.page - 1)];
         out.group = entry.group;
         out.totals = entry.lastOfGroup;
-        members = packedSlotsWhere(
-            period, [&](const EmployeeRecord& e) { return employed(e) && groupOf(e, page.mode) == entry.group; });
+        members = packedSlotsWhere(period, [&](const EmployeeRecord& e) {
+            return employed(e) && groupOf(e, page.mode) == entry.group;
+        });
         first = members.size();
         if (!entry.firstRecordId.empty())
             for (std::size_t i = 0; i < members.size(); ++i)
@@ -229,8 +249,9 @@ void renderMonthlyList(PageCanvas& c, const ListInputs& in, const MonthlyListPag
 // ---- transfer list, denominations, roster ----
 
 std::vector<int> transferSlots(const PeriodBlock& period) {
-    return packedSlotsWhere(period,
-                            [](const EmployeeRecord& e) { return employed(e) && e.get(Emp::Byte::PaymentMethod) != 1; });
+    return packedSlotsWhere(period, [](const EmployeeRecord& e) {
+        return employed(e) && e.get(Emp::Byte::PaymentMethod) != 1;
+    });
 }
 
 std::vector<int> denominationSlots(const PeriodBlock& period, bool allPrint) {
@@ -263,7 +284,8 @@ void listHeading(PageCanvas& c, const ListInputs& in, const char* title, int pag
     c.resetText(Face::Mincho, 16);
     textU(c, title, 20, 95);
     c.setCharSize(12);
-    text(c, sj(fmt("[%s%d年 ", in.era.eraName.c_str(), in.era.year)) + periodText(in) + "]", 21, 150);
+    text(c, sj(fmt("[%s%d年 ", in.era.eraName.c_str(), in.era.year)) + periodText(in) + "]", 21,
+         150);
     c.setCharSize(10);
     text(c, company(in), 22, 12);
     text(c, todayText(in), 22, 220);
@@ -294,8 +316,8 @@ void renderTransferList(PageCanvas& c, const ListInputs& in, int page) {
         c.drawLine(x, 29, x, 184);
     c.state().narrow = true;
     const std::pair<const char*, double> headings[] = {
-        {"社員ｺｰﾄﾞ", 21},   {"社 員 名", 45}, {"フリガナ", 68}, {"金融機関名", 96},
-        {"フリガナ", 131},  {"支　店　名", 163}, {"フリガナ", 198}, {"種別", 220},
+        {"社員ｺｰﾄﾞ", 21},    {"社 員 名", 45},    {"フリガナ", 68},  {"金融機関名", 96},
+        {"フリガナ", 131},   {"支　店　名", 163}, {"フリガナ", 198}, {"種別", 220},
         {"口座番号", 229.5}, {"支給金額", 247.5}, {"手数料", 266}};
     for (auto [h, x] : headings)
         textU(c, h, 29.7, x);
@@ -360,8 +382,10 @@ void renderDenominations(PageCanvas& c, const ListInputs& in, int page, bool all
     }
     auto countRow = [&](double y, auto countOf) {
         for (std::size_t i = 0; i < 10; ++i)
-            text(c, i == kTwoThousandColumn && !use2k ? std::string(" - ") : fmt("%3lld", (long long)countOf(i)), y,
-                 100 + 15.0 * static_cast<double>(i));
+            text(c,
+                 i == kTwoThousandColumn && !use2k ? std::string(" - ")
+                                                   : fmt("%3lld", (long long)countOf(i)),
+                 y, 100 + 15.0 * static_cast<double>(i));
     };
     const std::size_t first = static_cast<std::size_t>(std::max(0, page - 1)) * 30;
     int r = 1;
@@ -404,12 +428,14 @@ void renderRoster(PageCanvas& c, const ListInputs& in, int page) {
     auto pay = [&](const char* code) { return displayName(ItemGroup::Payment, sj(code), s); };
     auto ded = [&](const char* code) { return displayName(ItemGroup::Deduction, sj(code), s); };
     const std::vector<std::string> labels = {
-        sj("氏　　名"), sj("部　　署"), sj("社員区分"), sj("支給形態"), sj("税額表  "), sj("扶養人数"),
-        pay("F基本給"), pay("F普通残業手当"), pay("F深夜残業手当"), pay("F休日普通残業"), pay("F休日深夜残業"),
-        pay("F非課税通勤費"), pay("F課税通勤費"), sj("　支給単位"), sj("住民税(６月)"), sj("住民税(以外)"),
-        pay("F役職手当"), pay("F家族手当"), pay("F固定手当１"), pay("F固定手当２"), pay("F固定手当３"),
-        ded("F固定控除１"), ded("F固定控除２"), ded("F固定控除３"), sj("雇用保険対象"), sj("健康保険料"),
-        sj("介護保険料"), sj("厚生年金保険料"), sj("厚生年金掛け金")};
+        sj("氏　　名"),       sj("部　　署"),       sj("社員区分"),       sj("支給形態"),
+        sj("税額表  "),       sj("扶養人数"),       pay("F基本給"),       pay("F普通残業手当"),
+        pay("F深夜残業手当"), pay("F休日普通残業"), pay("F休日深夜残業"), pay("F非課税通勤費"),
+        pay("F課税通勤費"),   sj("　支給単位"),     sj("住民税(６月)"),   sj("住民税(以外)"),
+        pay("F役職手当"),     pay("F家族手当"),     pay("F固定手当１"),   pay("F固定手当２"),
+        pay("F固定手当３"),   ded("F固定控除１"),   ded("F固定控除２"),   ded("F固定控除３"),
+        sj("雇用保険対象"),   sj("健康保険料"),     sj("介護保険料"),     sj("厚生年金保険料"),
+        sj("厚生年金掛け金")};
     for (std::size_t i = 0; i < labels.size(); ++i)
         text(c, labels[i], 30 + 5.5 * static_cast<double>(i), 11);
 
@@ -436,17 +462,20 @@ void renderRoster(PageCanvas& c, const ListInputs& in, int page) {
         if (form >= 1 && form <= 3)
             textU(c, payForms[form - 1], formY, tx);
         textU(c, e.get(Emp::Byte::TaxColumn) == 1 ? "乙欄" : "甲欄", y(), tx);
-        text(c, sj(fmt("%2d人 / %2d人", e.get(Emp::Int::Dependents), e.get(Emp::Int::TaxDependents))), y(), tx);
+        text(c,
+             sj(fmt("%2d人 / %2d人", e.get(Emp::Int::Dependents), e.get(Emp::Int::TaxDependents))),
+             y(), tx);
         for (Emp::Int f : {Emp::Int::BasicPay, Emp::Int::OvertimeRate, Emp::Int::LateNightRate,
-                           Emp::Int::HolidayOvertimeRate, Emp::Int::HolidayLateNightRate, Emp::Int::CommuteNonTaxable,
-                           Emp::Int::CommuteTaxable})
+                           Emp::Int::HolidayOvertimeRate, Emp::Int::HolidayLateNightRate,
+                           Emp::Int::CommuteNonTaxable, Emp::Int::CommuteTaxable})
             amount(f);
         textU(c, "毎月", y(), tx);
         amount(Emp::Int::ResidentTaxJune);
         amount(Emp::Int::ResidentTaxOther);
-        for (Emp::Int f : {Emp::Int::PositionAllowance, Emp::Int::FamilyAllowance, Emp::Int::FixedAllowance1,
-                           Emp::Int::FixedAllowance2, Emp::Int::FixedAllowance3, Emp::Int::FixedDeduction1,
-                           Emp::Int::FixedDeduction2, Emp::Int::FixedDeduction3})
+        for (Emp::Int f :
+             {Emp::Int::PositionAllowance, Emp::Int::FamilyAllowance, Emp::Int::FixedAllowance1,
+              Emp::Int::FixedAllowance2, Emp::Int::FixedAllowance3, Emp::Int::FixedDeduction1,
+              Emp::Int::FixedDeduction2, Emp::Int::FixedDeduction3})
             amount(f);
         textU(c, e.get(Emp::Byte::EmploymentInsurance) ? "     ○" : "     －", y(), ax);
         premium(Emp::Byte::HealthInsurance, Emp::Int::HealthPremium);

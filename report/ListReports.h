@@ -28,7 +28,8 @@ struct ListInputs {
 };
 
 // One employee's ledger page; the values come from the stored periods.
-void renderLedger(PageCanvas& canvas, const ListInputs& in, int slot, const StoredPeriodReader& read);
+void renderLedger(PageCanvas& canvas, const ListInputs& in, int slot,
+                  const StoredPeriodReader& read);
 
 struct MonthlyListPage {
     int page = 1;   // 1..sheets
@@ -58,7 +59,8 @@ std::vector<int> denominationSlots(const PeriodBlock& period, bool allPrint);
 std::vector<int> rosterSlots(const PeriodBlock& period);
 
 // The ten denominations, largest first.
-inline constexpr std::array<int, 10> kDenominations{10000, 5000, 2000, 1000, 500, 100, 50, 10, 5, 1};
+inline constexpr std::array<int, 10> kDenominations{10000, 5000, 2000, 1000, 500,
+                                                    100,   50,   10,   5,    1};
 inline constexpr std::size_t kTwoThousandColumn = 2;
 
 // Greedy breakdown of a cash amount; the 2,000-yen note only when use2k.

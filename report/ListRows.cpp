@@ -10,25 +10,52 @@
 namespace paydesk::report {
 namespace {
 
-ListRow item(ItemGroup group, const char* utf8) { return {ListRow::Kind::Item, group, toCp932(utf8)}; }
+ListRow item(ItemGroup group, const char* utf8) {
+    return {ListRow::Kind::Item, group, toCp932(utf8)};
+}
 
 } // namespace
 
 const std::array<ListRow, kListRows>& listRows() {
     static const std::array<ListRow, kListRows> rows = [] {
         const ItemGroup P = ItemGroup::Payment, D = ItemGroup::Deduction;
-        return std::array<ListRow, kListRows>{
-            item(P, "F基本給"), item(P, "F役職手当"), item(P, "F家族手当"), item(P, "F固定手当１"),
-            item(P, "F固定手当２"), item(P, "F固定手当３"), item(P, "F普通残業手当"), item(P, "F深夜残業手当"),
-            item(P, "F休日普通残業"), item(P, "F休日深夜残業"), item(P, "F非課税通勤費"), item(P, "F課税通勤費"),
-            item(P, "F欠勤控除"), item(P, "F遅刻早退控除"), item(P, "V変動手当１"), item(P, "V変動手当２"),
-            item(P, "V変動手当３"), item(P, "F課税支給合計"), ListRow{ListRow::Kind::PaymentTotal, P, {}},
-            item(D, "F健康保険料"), item(D, "F介護保険料"), item(D, "F厚生年金保険"), item(D, "F厚生年金基金"),
-            item(D, "F雇用保険料"), item(D, "F社会保険料計"), item(D, "F社保控除後計"), item(D, "F所得税"),
-            item(D, "F住民税"), item(D, "F固定控除１"), item(D, "F固定控除２"), item(D, "F固定控除３"),
-            item(D, "V変動控除１"), item(D, "V変動控除２"), item(D, "V変動控除３"),
-            ListRow{ListRow::Kind::DeductionTotal, D, {}}, ListRow{ListRow::Kind::InsurableTotal, D, {}},
-            ListRow{ListRow::Kind::NetPay, D, {}}};
+        return std::array<ListRow, kListRows>{item(P, "F基本給"),
+                                              item(P, "F役職手当"),
+                                              item(P, "F家族手当"),
+                                              item(P, "F固定手当１"),
+                                              item(P, "F固定手当２"),
+                                              item(P, "F固定手当３"),
+                                              item(P, "F普通残業手当"),
+                                              item(P, "F深夜残業手当"),
+                                              item(P, "F休日普通残業"),
+                                              item(P, "F休日深夜残業"),
+                                              item(P, "F非課税通勤費"),
+                                              item(P, "F課税通勤費"),
+                                              item(P, "F欠勤控除"),
+                                              item(P, "F遅刻早退控除"),
+                                              item(P, "V変動手当１"),
+                                              item(P, "V変動手当２"),
+                                              item(P, "V変動手当３"),
+                                              item(P, "F課税支給合計"),
+                                              ListRow{ListRow::Kind::PaymentTotal, P, {}},
+                                              item(D, "F健康保険料"),
+                                              item(D, "F介護保険料"),
+                                              item(D, "F厚生年金保険"),
+                                              item(D, "F厚生年金基金"),
+                                              item(D, "F雇用保険料"),
+                                              item(D, "F社会保険料計"),
+                                              item(D, "F社保控除後計"),
+                                              item(D, "F所得税"),
+                                              item(D, "F住民税"),
+                                              item(D, "F固定控除１"),
+                                              item(D, "F固定控除２"),
+                                              item(D, "F固定控除３"),
+                                              item(D, "V変動控除１"),
+                                              item(D, "V変動控除２"),
+                                              item(D, "V変動控除３"),
+                                              ListRow{ListRow::Kind::DeductionTotal, D, {}},
+                                              ListRow{ListRow::Kind::InsurableTotal, D, {}},
+                                              ListRow{ListRow::Kind::NetPay, D, {}}};
     }();
     return rows;
 }
@@ -60,7 +87,8 @@ RowValues rowValues(const PeriodBlock& period, int slot) {
     static const std::vector<std::optional<ItemBinding>> bindings = [] {
         std::vector<std::optional<ItemBinding>> b;
         for (const ListRow& row : listRows())
-            b.push_back(row.kind == ListRow::Kind::Item ? ItemBinding::of(row.group, row.code) : std::nullopt);
+            b.push_back(row.kind == ListRow::Kind::Item ? ItemBinding::of(row.group, row.code)
+                                                        : std::nullopt);
         return b;
     }();
     RowValues v{};
@@ -89,7 +117,8 @@ RowValues rowValues(const PeriodBlock& period, int slot) {
     return v;
 }
 
-std::vector<int> packedSlotsWhere(const PeriodBlock& period, const std::function<bool(const EmployeeRecord&)>& pred) {
+std::vector<int> packedSlotsWhere(const PeriodBlock& period,
+                                  const std::function<bool(const EmployeeRecord&)>& pred) {
     std::vector<int> slots;
     for (int s = 1; s <= kSlotCount && period.slotInUse(s); ++s)
         if (pred(period.employee(s)))

@@ -24,7 +24,9 @@ struct ListRow {
     Kind kind = Kind::Item;
     ItemGroup group = ItemGroup::Payment; // of an item row
     std::string code;                     // code page 932, of an item row
-    bool bold() const { return kind == Kind::PaymentTotal || kind == Kind::DeductionTotal || kind == Kind::NetPay; }
+    bool bold() const {
+        return kind == Kind::PaymentTotal || kind == Kind::DeductionTotal || kind == Kind::NetPay;
+    }
 };
 
 const std::array<ListRow, kListRows>& listRows();
@@ -47,7 +49,8 @@ inline constexpr int kInService = 1; // 在職
 inline constexpr int kOnLeave = 2;   // 休職
 
 // Slots 1 up to the first free one (employees are packed) that pass.
-std::vector<int> packedSlotsWhere(const PeriodBlock& period, const std::function<bool(const EmployeeRecord&)>& pred);
+std::vector<int> packedSlotsWhere(const PeriodBlock& period,
+                                  const std::function<bool(const EmployeeRecord&)>& pred);
 
 // The slot holding this record ID in a period, the last one should it occur
 // twice; 0 when none.

@@ -67,7 +67,9 @@ std::vector<std::string> lines(const std::string& bytes) {
     return out;
 }
 
-std::size_t fieldCount(const std::string& line) { return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
+std::size_t fieldCount(const std::string& line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
 
 // Compares with the committed bytes; PAYDESK_UPDATE_GOLDEN=1 rewrites them.
 void expectGolden(const std::string& bytes, const char* name) {
@@ -114,13 +116,16 @@ TEST_F(CsvTest, GroupedByDepartmentEachGroupHasItsTotalsLine) {
     putEmployee(*period, 1, ListPerson{"甲", "総務", 1, 0, 100});
     putEmployee(*period, 2, ListPerson{"乙", "製造", 1, 0, 200});
     putEmployee(*period, 3, ListPerson{"丙", "総務", 1, 0, 300});
-    putEmployee(*period, 4, ListPerson{"丁", "総務", 2, 0, 999}); // on leave: neither listed nor summed
-    const std::vector<std::string> l = lines(monthlyListCsv(*period, settings, ListMode::ByDepartment));
+    putEmployee(*period, 4,
+                ListPerson{"丁", "総務", 2, 0, 999}); // on leave: neither listed nor summed
+    const std::vector<std::string> l =
+        lines(monthlyListCsv(*period, settings, ListMode::ByDepartment));
     ASSERT_EQ(l.size(), 6u);
     std::vector<std::string> heads;
     for (const std::string& line : l)
         heads.push_back(fromCp932(line.substr(0, line.find(','))));
-    EXPECT_EQ(heads, (std::vector<std::string>{"氏名", "甲", "丙", "合計[総務]", "乙", "合計[製造]"}));
+    EXPECT_EQ(heads,
+              (std::vector<std::string>{"氏名", "甲", "丙", "合計[総務]", "乙", "合計[製造]"}));
     EXPECT_TRUE(l[3].ends_with(",400"));
     EXPECT_TRUE(l[5].ends_with(",200"));
 }
@@ -130,7 +135,8 @@ TEST_F(CsvTest, FieldsWithCommasQuotesOrLineBreaksSurviveACsvReader) {
         const char* name;
         const char* department;
     };
-    const Case cases[] = {{"山田,太郎", "営業,一課"}, {"O\"Neil", "総務\"本部\""}, {"改行\r\n氏名", "A"}};
+    const Case cases[] = {
+        {"山田,太郎", "営業,一課"}, {"O\"Neil", "総務\"本部\""}, {"改行\r\n氏名", "A"}};
     for (const Case& c : cases) {
         putEmployee(*period, 1, ListPerson{c.name, c.department, 1, 0, 4200});
         settings.freeNames[0] = sj("手当,特別");
@@ -159,8 +165,9 @@ TEST_F(CsvTest, LedgerHasSeventeenHeadingFieldsAndEighteenInEachDataLine) {
     const std::vector<std::string> l = lines(ledgerCsv(d, settings));
     ASSERT_EQ(l.size(), 38u);
     EXPECT_EQ(fieldCount(l[0]), 17u);
-    EXPECT_EQ(fromCp932(l[0]), ",１月給与,２月給与,３月給与,４月給与,５月給与,６月給与,７月給与,８月給与,９月給与,"
-                               "10月給与,11月給与,12月給与,夏期賞与,冬期賞与,決算賞与,合計");
+    EXPECT_EQ(fromCp932(l[0]),
+              ",１月給与,２月給与,３月給与,４月給与,５月給与,６月給与,７月給与,８月給与,９月給与,"
+              "10月給与,11月給与,12月給与,夏期賞与,冬期賞与,決算賞与,合計");
     for (std::size_t i = 1; i < l.size(); ++i) {
         EXPECT_EQ(fieldCount(l[i]), 18u) << i;
         EXPECT_TRUE(l[i].ends_with(",")) << i;
@@ -184,7 +191,8 @@ TEST(LedgerFileName, SlotNameAndChosenNameRunTogether) {
         {80, "  空白  ", "a.csv", " 80空白_a.csv"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fromCp932(ledgerFileName(c.slot, sj(c.name), sj(c.chosen))), c.expected) << c.name;
+        EXPECT_EQ(fromCp932(ledgerFileName(c.slot, sj(c.name), sj(c.chosen))), c.expected)
+            << c.name;
 }
 
 // The golden files hold the exact bytes: code page 932, CR LF.
@@ -232,7 +240,8 @@ TEST_F(CsvFilesTest, LedgerWritesOneFilePerEmployeeAndAsksBeforeOverwriting) {
     putEmployee(*period, 2, ListPerson{"鈴木", "", 1, 0, 2000});
     putEmployee(*period, 3, ListPerson{"佐藤", "", 1, 0, 3000});
     const auto chosen = dir / "給与台帳.csv";
-    LedgerExportResult r = writeLedgerCsvFiles(chosen, {1, 2}, *period, settings, reader(), messages);
+    LedgerExportResult r =
+        writeLedgerCsvFiles(chosen, {1, 2}, *period, settings, reader(), messages);
     EXPECT_TRUE(r.complete);
     ASSERT_EQ(r.written.size(), 2u);
     EXPECT_EQ(r.written[0], dir / "  1山田　太郎_給与台帳.csv");
@@ -248,8 +257,9 @@ TEST_F(CsvFilesTest, LedgerWritesOneFilePerEmployeeAndAsksBeforeOverwriting) {
     r = writeLedgerCsvFiles(chosen, {1, 3}, *period, settings, reader(), messages);
     EXPECT_FALSE(r.complete);
     EXPECT_TRUE(r.written.empty());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"同名のファイルが存在します。上書きしますか？\r\r" +
-                                                         file("  1山田　太郎_給与台帳.csv")});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"同名のファイルが存在します。上書きしますか？\r\r" +
+                                       file("  1山田　太郎_給与台帳.csv")});
     EXPECT_FALSE(std::filesystem::exists(dir / "  3佐藤_給与台帳.csv"));
 
     messages.shown.clear();
@@ -272,7 +282,8 @@ TEST_F(CsvFilesTest, ALedgerExportStoppedByAWriteErrorSaysSoAndKeepsTheWrittenFi
     EXPECT_TRUE(std::filesystem::exists(dir / "  1山田_給与台帳.csv"));
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].kind, MessageKind::Error);
-    EXPECT_TRUE(messages.shown[1].text.starts_with("容量不足､書き込み不可等のエラーにより中断しました。\r"))
+    EXPECT_TRUE(
+        messages.shown[1].text.starts_with("容量不足､書き込み不可等のエラーにより中断しました。\r"))
         << messages.shown[1].text;
 }
 

@@ -59,12 +59,13 @@ struct ExportCommand : ::testing::Test {
             }
             savePeriod(yearFile, h, p, *b);
         }
-        writeFileAtomically(settingsFile, "[Option]\r\nFixTeate1=\"" + toCp932("資格手当") + "\"\r\n");
+        writeFileAtomically(settingsFile,
+                            "[Option]\r\nFixTeate1=\"" + toCp932("資格手当") + "\"\r\n");
     }
 
     int run(std::vector<std::string> args) {
-        args.insert(args.end(), {"--data-file", yearFile.string(), "--settings", settingsFile.string(), "--tables",
-                                 executableDir().string()});
+        args.insert(args.end(), {"--data-file", yearFile.string(), "--settings",
+                                 settingsFile.string(), "--tables", executableDir().string()});
         err.str("");
         return cli::runExportCommand(args, err);
     }
@@ -81,11 +82,13 @@ TEST_F(ExportCommand, MonthlyListIsRecalculatedAndWrittenLikeTheDialog) {
     const std::string bytes = readAll(out);
     EXPECT_EQ(lineCount(bytes), 4u); // header, two employed, totals
     EXPECT_NE(bytes.find(sj("資格手当")), std::string::npos);
-    EXPECT_NE(bytes.find(sj("\"山田,太郎\",201000,")), std::string::npos) << "the basic pay comes from the master";
+    EXPECT_NE(bytes.find(sj("\"山田,太郎\",201000,")), std::string::npos)
+        << "the basic pay comes from the master";
     EXPECT_EQ(bytes.find(sj("休職中")), std::string::npos);
 
     const auto grouped = dir / "grouped.csv";
-    ASSERT_EQ(run({"csv", "--period", "4", "--group", "department", "--out", grouped.string()}), 0) << err.str();
+    ASSERT_EQ(run({"csv", "--period", "4", "--group", "department", "--out", grouped.string()}), 0)
+        << err.str();
     EXPECT_NE(readAll(grouped).find(sj("合計[製造],")), std::string::npos);
 }
 
@@ -118,7 +121,9 @@ TEST_F(ExportCommand, LedgerFilesAreNamedBySlotAndNameInTheFolder) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     EXPECT_EQ(run({"ledger-csv", "--slots", "1,2", "--out-dir", outDir.string()}), 1);
-    EXPECT_EQ(run({"ledger-csv", "--slots", "2", "--out-dir", outDir.string(), "--force", "--period", "4"}), 0);
+    EXPECT_EQ(run({"ledger-csv", "--slots", "2", "--out-dir", outDir.string(), "--force",
+                   "--period", "4"}),
+              0);
 }
 
 TEST_F(ExportCommand, UsageErrorsExitTwoAndFileErrorsOne) {
@@ -141,7 +146,8 @@ TEST_F(ExportCommand, UsageErrorsExitTwoAndFileErrorsOne) {
         EXPECT_EQ(run(c.args), c.code) << c.args[0] << " " << c.args.back();
         EXPECT_EQ(lineCount(err.str(), "\n"), 1u) << err.str();
     }
-    std::vector<std::string> missing = {"csv", "--period", "4", "--out", out, "--data-file", (dir / "none.dat").string()};
+    std::vector<std::string> missing = {
+        "csv", "--period", "4", "--out", out, "--data-file", (dir / "none.dat").string()};
     err.str("");
     EXPECT_EQ(cli::runExportCommand(missing, err), 1);
 }

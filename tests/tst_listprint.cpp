@@ -18,10 +18,10 @@
 #include <sstream>
 
 using namespace paydesk;
+using paydesk::test::onModal;
 using paydesk::test::PayslipFixture;
 using paydesk::test::ScriptedMessages;
 using paydesk::test::TempDir;
-using paydesk::test::onModal;
 
 namespace {
 
@@ -71,8 +71,12 @@ struct ListPrint {
     std::filesystem::path yearFile = dir.path() / "令和8年給与･賞与.dat";
     std::vector<int> selection{1, 3};
     ScriptedMessages messages;
-    TfmInji dialog{PrintSource{data.period, data.header, data.settings, data.layout, store, period, yearFile,
-                               [] { return Date{2026, 3, 20}; }, [this] { return selection; }},
+    TfmInji dialog{PrintSource{data.period, data.header, data.settings, data.layout, store, period,
+                               yearFile,
+                               [] {
+                                   return Date{2026, 3, 20};
+                               },
+                               [this] { return selection; }},
                    messages};
 
     ListPrint() {
@@ -111,7 +115,8 @@ struct ListPrint {
     std::pair<int, std::string> print(int tag) {
         dialog.setTag(tag);
         dialog.show();
-        const std::string pdf = (outDir() / ("list-" + std::to_string(tag / 100) + ".pdf")).string();
+        const std::string pdf =
+            (outDir() / ("list-" + std::to_string(tag / 100) + ".pdf")).string();
         dialog.printToFile(QString::fromStdString(pdf));
         EXPECT_TRUE(dialog.printWholeJob());
         dialog.hide();
@@ -127,10 +132,8 @@ TEST(ListPrint, EveryListKindPrintsItsSheetsToPdf) {
         const char* content;
     };
     const Case cases[] = {
-        {100, 1, "社員名簿一覧表", "鈴木花子"},
-        {499, 2, "社員別給与台帳", "氏名:佐藤次郎"},
-        {503, 1, "3月分給与一覧", "合計"},
-        {600, 1, "給与/賞与振込一覧", "山田太郎"},
+        {100, 1, "社員名簿一覧表", "鈴木花子"},      {499, 2, "社員別給与台帳", "氏名:佐藤次郎"},
+        {503, 1, "3月分給与一覧", "合計"},           {600, 1, "給与/賞与振込一覧", "山田太郎"},
         {700, 1, "給与/賞与支払金種表", "鈴木花子"},
     };
     ListPrint f;
@@ -161,7 +164,8 @@ TEST(ListPrint, EveryListKindPreviews) {
         ASSERT_FALSE(page.isNull()) << tag;
         EXPECT_GT(inkedPixels(page), 500) << tag << ": the page shows text and lines";
         if (std::getenv("PAYDESK_DOC_DIR"))
-            page.save(QString::fromStdString((f.outDir() / ("list-" + std::to_string(tag / 100) + "-preview.png")).string()));
+            page.save(QString::fromStdString(
+                (f.outDir() / ("list-" + std::to_string(tag / 100) + "-preview.png")).string()));
     }
 }
 
@@ -169,10 +173,11 @@ TEST(ListPrint, MonthlyListCsvButtonWritesTheChosenFile) {
     ListPrint f;
     std::vector<CsvSaveRequest> asked;
     const auto target = f.dir.path() / "out.csv";
-    f.dialog.setCsvFileChooser([&](QWidget*, const CsvSaveRequest& r) -> std::optional<std::filesystem::path> {
-        asked.push_back(r);
-        return target;
-    });
+    f.dialog.setCsvFileChooser(
+        [&](QWidget*, const CsvSaveRequest& r) -> std::optional<std::filesystem::path> {
+            asked.push_back(r);
+            return target;
+        });
     f.dialog.setTag(503);
     f.dialog.show();
     f.dialog.rbBusyo->setChecked(true);
@@ -184,10 +189,12 @@ TEST(ListPrint, MonthlyListCsvButtonWritesTheChosenFile) {
     EXPECT_EQ(asked[0].filter, QStringLiteral("CSVﾌｧｲﾙ (*.csv)"));
     EXPECT_EQ(asked[0].defaultSuffix, QStringLiteral("csv"));
     EXPECT_EQ(asked[0].defaultPath, f.store.folder() / "月別給与･賞与一覧.csv");
-    EXPECT_EQ(readAll(target), report::monthlyListCsv(f.data.period, f.data.settings, report::ListMode::ByDepartment));
+    EXPECT_EQ(readAll(target), report::monthlyListCsv(f.data.period, f.data.settings,
+                                                      report::ListMode::ByDepartment));
 
     // A cancelled dialog writes nothing.
-    f.dialog.setCsvFileChooser([](QWidget*, const CsvSaveRequest&) { return std::optional<std::filesystem::path>(); });
+    f.dialog.setCsvFileChooser(
+        [](QWidget*, const CsvSaveRequest&) { return std::optional<std::filesystem::path>(); });
     std::filesystem::remove(target);
     f.dialog.btCsvFile->click();
     EXPECT_FALSE(std::filesystem::exists(target));
@@ -197,10 +204,11 @@ TEST(ListPrint, MonthlyListCsvButtonWritesTheChosenFile) {
 TEST(ListPrint, LedgerCsvButtonWritesOneFilePerChosenEmployee) {
     ListPrint f;
     std::filesystem::path asked;
-    f.dialog.setCsvFileChooser([&](QWidget*, const CsvSaveRequest& r) -> std::optional<std::filesystem::path> {
-        asked = r.defaultPath;
-        return f.dir.path() / "給与台帳.csv";
-    });
+    f.dialog.setCsvFileChooser(
+        [&](QWidget*, const CsvSaveRequest& r) -> std::optional<std::filesystem::path> {
+            asked = r.defaultPath;
+            return f.dir.path() / "給与台帳.csv";
+        });
     f.dialog.setTag(499);
     f.dialog.show();
     f.dialog.btCsvFile->click();

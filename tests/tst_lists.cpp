@@ -97,7 +97,9 @@ std::string joined(const std::vector<std::string>& v) {
 }
 
 // The value column at x of the monthly list: row i at y 34 + 4.5 i.
-std::string valueAt(const std::vector<Drawn>& drawn, double x, int row) { return textAt(drawn, x, 34 + 4.5 * row); }
+std::string valueAt(const std::vector<Drawn>& drawn, double x, int row) {
+    return textAt(drawn, x, 34 + 4.5 * row);
+}
 
 constexpr int kNetRow = 36;
 constexpr int kPaymentTotalRow = 18;
@@ -133,7 +135,9 @@ TEST_F(ListTest, MonthlyListOfTwentyHasATotalsOnlyThirdPage) {
 TEST_F(ListTest, MonthlyListByDepartmentStartsEachGroupOnItsOwnPages) {
     // Groups of 3 (総務) and 12 (製造), interleaved in slot order.
     for (int s = 1; s <= 15; ++s)
-        putEmployee(*period, s, ListPerson{"社員" + std::to_string(s), s % 5 == 1 ? "総務" : "製造", 1, 0, 1000 * s});
+        putEmployee(
+            *period, s,
+            ListPerson{"社員" + std::to_string(s), s % 5 == 1 ? "総務" : "製造", 1, 0, 1000 * s});
     const JobCount c = count(ListMode::ByDepartment);
     ASSERT_EQ(c.sheets, 3);
 
@@ -143,7 +147,8 @@ TEST_F(ListTest, MonthlyListByDepartmentStartsEachGroupOnItsOwnPages) {
     EXPECT_EQ(valueAt(first, 40 + 25.5 * 3, kNetRow), formatAmount(9, 18000));
 
     const std::vector<Drawn> second = monthlyPage(2, ListMode::ByDepartment);
-    EXPECT_EQ(joined(monthlyColumns(second)), "社員2 社員3 社員4 社員5 社員7 社員8 社員9 社員10 社員12 社員13 ");
+    EXPECT_EQ(joined(monthlyColumns(second)),
+              "社員2 社員3 社員4 社員5 社員7 社員8 社員9 社員10 社員12 社員13 ");
     EXPECT_EQ(textAt(second, 187, 21.5), "[製造]");
 
     const std::vector<Drawn> third = monthlyPage(3, ListMode::ByDepartment);
@@ -219,7 +224,7 @@ TEST_F(ListTest, DenominationTotalsStandOnTheLastPageOnlyAndCoverEveryPage) {
 
     EXPECT_EQ(textAt(p2, 38, 34.7), "現金31");
     EXPECT_EQ(textAt(p2, 22.5, 184.7), "合　計");
-    EXPECT_EQ(textAt(p2, 100, 184.7), " 93");  // 3 × 31 ten-thousand notes
+    EXPECT_EQ(textAt(p2, 100, 184.7), " 93"); // 3 × 31 ten-thousand notes
     EXPECT_EQ(textAt(p2, 130, 184.7), " - ");
     EXPECT_EQ(textAt(p2, 145, 184.7), " 93");
     EXPECT_EQ(textAt(p2, 249, 184.7), formatAmount(10, 38766 * 31));
@@ -310,7 +315,8 @@ TEST_F(LedgerTest, AnEmployeeWhoJoinedInAprilShowsZeroUntilMarch) {
     EXPECT_EQ(textAt(page, 190, 22), "氏名:新人");
     for (int p = 1; p <= 3; ++p)
         for (int row = 0; row < kListRows; ++row)
-            EXPECT_EQ(textAt(page, 36 + 15.5 * (p - 1), 34 + 4.5 * row), "        0") << p << " " << row;
+            EXPECT_EQ(textAt(page, 36 + 15.5 * (p - 1), 34 + 4.5 * row), "        0")
+                << p << " " << row;
     EXPECT_EQ(textAt(page, 36 + 15.5 * 3, 34 + 4.5 * kNetRow), formatAmount(9, 4000));
     // 4000 + 5000 + ... + 12000
     EXPECT_EQ(textAt(page, 268.5, 34 + 4.5 * kNetRow), formatAmount(10, 72000));

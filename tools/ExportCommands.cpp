@@ -103,7 +103,8 @@ std::vector<int> slotsOf(const std::string& text) {
 }
 
 SettingsRecord settingsOf(const Options& o, ProfileFile* profileOut = nullptr) {
-    const fs::path file = o.has("settings") ? fs::path(o.get("settings")) : SettingsStore::forCurrentUser().file();
+    const fs::path file =
+        o.has("settings") ? fs::path(o.get("settings")) : SettingsStore::forCurrentUser().file();
     if (o.has("settings") && !fs::exists(file))
         throw IoError(file, "", ENOENT);
     const ProfileFile profile = ProfileFile::load(file);
@@ -186,7 +187,9 @@ int commandLedgerCsv(const Options& o) {
     auto block = std::make_unique<PeriodBlock>();
     loadPeriod(file, period, *block);
     const bool force = o.flags.count("force") > 0;
-    const report::StoredPeriodReader read = [&file](int p, PeriodBlock& b) { loadPeriod(file, p, b); };
+    const report::StoredPeriodReader read = [&file](int p, PeriodBlock& b) {
+        loadPeriod(file, p, b);
+    };
 
     for (int slot : slots) {
         const EmployeeRecord e = block->employee(slot);
@@ -197,17 +200,21 @@ int commandLedgerCsv(const Options& o) {
     for (int slot : slots) {
         const EmployeeRecord e = block->employee(slot);
         const fs::path target =
-            dir / fromCp932(report::ledgerFileName(slot, e.get(EmployeeRecord::Text::Name), toCp932(chosen)));
+            dir / fromCp932(report::ledgerFileName(slot, e.get(EmployeeRecord::Text::Name),
+                                                   toCp932(chosen)));
         checkTarget(target, force);
-        report::writePrivateFile(target, report::ledgerCsv(report::ledgerData(e.get(EmployeeRecord::Text::RecordId), read),
-                                                      settings));
+        report::writePrivateFile(
+            target, report::ledgerCsv(
+                        report::ledgerData(e.get(EmployeeRecord::Text::RecordId), read), settings));
     }
     return 0;
 }
 
 } // namespace
 
-bool isExportCommand(const std::string& command) { return command == "csv" || command == "ledger-csv"; }
+bool isExportCommand(const std::string& command) {
+    return command == "csv" || command == "ledger-csv";
+}
 
 int runExportCommand(const std::vector<std::string>& args, std::ostream& err) {
     try {

@@ -13,7 +13,7 @@
 namespace paydesk::test {
 
 struct ListPerson {
-    std::string name = "社員";  // UTF-8
+    std::string name = "社員"; // UTF-8
     std::string department;    // UTF-8
     int status = 1;            // 在職
     int cash = 0;              // 0 transfer, 1 cash
