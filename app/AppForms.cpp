@@ -62,6 +62,11 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     fmConfig->setPasswordForm(fmSetPass);
     fmMembEdit->setForms(fmKenhoHyo, fmNotice);
     fmInji->setPreviewAction([this](TfmInji& job) { return fmPreView->preview(job); });
+    fmMembList->setRosterPrint([this] {
+        fmInji->setWindowTitle(QStringLiteral("社員名簿一覧表"));
+        fmInji->setTag(100);
+        fmInji->exec();
+    });
     fmMembList->setEditor([this](int slot) {
         fmMembEdit->setSlot(slot);
         return fmMembEdit->exec() == QDialog::Accepted;

@@ -59,6 +59,10 @@ TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
     connect(t->sbPrnFormK, &QPushButton::clicked, this, [this] { editLayout(false); });
     connect(t->sbPrnFormS, &QPushButton::clicked, this, [this] { editLayout(true); });
     connect(t->printButtons[0], &QPushButton::clicked, this, &TfmMain::sbMeisaihyoClick);
+    connect(t->printButtons[1], &QPushButton::clicked, this, &TfmMain::sbKyuyoDaichoClick);
+    connect(t->printButtons[2], &QPushButton::clicked, this, &TfmMain::sbKyuyoIchiranClick);
+    connect(t->printButtons[3], &QPushButton::clicked, this, &TfmMain::sbFuriListClick);
+    connect(t->printButtons[4], &QPushButton::clicked, this, &TfmMain::sbKinsyuListClick);
     connect(StrGrid_, &PayrollGrid::employeeHeaderClicked, this, [this](int slot) {
         pnToolTray_->closeMenus();
         openDetailEntry(slot);
@@ -226,6 +230,48 @@ void TfmMain::sbMeisaihyoClick() {
     recalculateAll();
     forms_->fmInji->setWindowTitle(ctx_.currentPeriod > 12 ? QStringLiteral("賞与明細書") : QStringLiteral("給与明細書"));
     forms_->fmInji->setTag(299);
+    forms_->fmInji->exec();
+}
+
+void TfmMain::sbKyuyoDaichoClick() {
+    pnToolTray_->closeMenus();
+    bool changed = false;
+    try {
+        changed = dataChanged();
+    } catch (const std::exception& e) {
+        messages_.error(fileErrorText(kReadFailed, e));
+        return;
+    }
+    if (changed && messages_.show(MessageKind::Information, "変更内容を保存しないと社員別給与台帳に反映されません。",
+                                  MessageButtons::OkCancel) == MessageAnswer::Cancel)
+        return;
+    forms_->fmMembList->setMode(2);
+    if (forms_->fmMembList->exec() != QDialog::Accepted)
+        return;
+    openPrintDialog(QStringLiteral("社員別給与台帳"), 499);
+}
+
+void TfmMain::sbKyuyoIchiranClick() {
+    pnToolTray_->closeMenus();
+    recalculateAll();
+    openPrintDialog(QStringLiteral("月別給与/賞与一覧"), 500 + ctx_.currentPeriod);
+}
+
+void TfmMain::sbFuriListClick() {
+    pnToolTray_->closeMenus();
+    recalculateAll();
+    openPrintDialog(QStringLiteral("給与/賞与振込一覧"), 600);
+}
+
+void TfmMain::sbKinsyuListClick() {
+    pnToolTray_->closeMenus();
+    recalculateAll();
+    openPrintDialog(QStringLiteral("給与/賞与支払金種表"), 700);
+}
+
+void TfmMain::openPrintDialog(const QString& caption, int tag) {
+    forms_->fmInji->setWindowTitle(caption);
+    forms_->fmInji->setTag(tag);
     forms_->fmInji->exec();
 }
 

@@ -54,9 +54,19 @@ public:
     void editLayout(bool bonus);
     // 給与/賞与明細書: choose the employees, recalculate, then the print dialog.
     void sbMeisaihyoClick();
+    // 社員別給与台帳: unsaved changes do not reach the ledger, which is read
+    // from the file; choose the employees, then the print dialog.
+    void sbKyuyoDaichoClick();
+    // 月別給与/賞与一覧, 振込一覧, 支払金種表: recalculate, then the print dialog.
+    void sbKyuyoIchiranClick();
+    void sbFuriListClick();
+    void sbKinsyuListClick();
 
     // A second start asked this instance to come forward.
     void restoreAndRaise();
+
+private:
+    void openPrintDialog(const QString& caption, int tag);
 
 protected:
     void showEvent(QShowEvent* event) override;

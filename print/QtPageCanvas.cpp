@@ -25,10 +25,14 @@ void QtPageCanvas::render(const Primitive& p) {
     switch (p.kind) {
     case Primitive::Kind::Text: {
         // One font per string; its characters follow as glyphs.
-        const QFont font = reportFont(p.face, p.fontPixels, p.bold, p.italic, p.narrow);
-        painter_.setFont(font);
         painter_.setPen(ink_);
-        ascent_ = QFontMetrics(font, painter_.device()).ascent();
+        const FontKey key{p.face, p.fontPixels, p.bold, p.italic, p.narrow};
+        if (!(fontKey_ == key && painter_.font() == font_)) {
+            font_ = reportFont(p.face, p.fontPixels, p.bold, p.italic, p.narrow);
+            painter_.setFont(font_);
+            ascent_ = QFontMetrics(font_, painter_.device()).ascent();
+            fontKey_ = key;
+        }
         text_ = fromSjis(p.text);
         next_ = 0;
         return;

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -33,6 +34,17 @@ private:
     int ascent_ = 0; // of the current string's font, device pixels
     QString text_;   // the current string, converted once
     qsizetype next_ = 0; // its next character to draw (blanks are not drawn)
+    // The font of the last string: a list page sets the same font for
+    // hundreds of strings, and building its metrics each time dominated the
+    // time of a long job.
+    struct FontKey {
+        report::Face face;
+        int pixels;
+        bool bold, italic, narrow;
+        bool operator==(const FontKey&) const = default;
+    };
+    std::optional<FontKey> fontKey_;
+    QFont font_;
 };
 
 // "ＭＳ 明朝" is IPA明朝 and "ＭＳ ゴシック" IPAゴシック; the font's pixel size

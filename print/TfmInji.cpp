@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "FileIo.h"
+#include "CsvFiles.h"
 #include "Fonts.h"
 #include "Messages.h"
 #include "PrinterSettings.h"
@@ -497,7 +498,60 @@ report::PayslipInputs TfmInji::payslipInputs() const {
     return in;
 }
 
-bool TfmInji::canRender() const { return kind() == ReportKind::Payslips || renderers_.count(kind()) > 0; }
+bool TfmInji::canRender() const {
+    switch (kind()) {
+    case ReportKind::Payslips:
+    case ReportKind::Roster:
+    case ReportKind::Ledger:
+    case ReportKind::MonthlyList:
+    case ReportKind::TransferList:
+    case ReportKind::Denominations:
+        return true;
+    }
+    return renderers_.count(kind()) > 0;
+}
+
+report::ListInputs TfmInji::listInputs() const {
+    report::ListInputs in(src_.period, src_.settings);
+    in.currentPeriod = src_.currentPeriod;
+    in.today = src_.today();
+    const std::optional<EraYear> era = parseYearlyFileName(src_.yearlyFile.filename().string());
+    in.era = era.value_or(eraOf(in.today).value_or(EraYear{"令和", 1}));
+    return in;
+}
+
+report::ListMode TfmInji::listMode() const {
+    return rbSyaKbn->isChecked() ? report::ListMode::ByClass
+           : rbBusyo->isChecked() ? report::ListMode::ByDepartment
+                                  : report::ListMode::Normal;
+}
+
+void TfmInji::renderList(report::PageCanvas& canvas, int sheet) {
+    const report::ListInputs in = listInputs();
+    switch (kind()) {
+    case ReportKind::Roster:
+        report::renderRoster(canvas, in, sheet);
+        break;
+    case ReportKind::Ledger:
+        if (sheet >= 1 && sheet <= static_cast<int>(selected_.size())) {
+            const std::filesystem::path file = src_.yearlyFile;
+            report::renderLedger(canvas, in, selected_[static_cast<std::size_t>(sheet - 1)],
+                                 [&file](int p, PeriodBlock& block) { loadPeriod(file, p, block); });
+        }
+        break;
+    case ReportKind::MonthlyList:
+        report::renderMonthlyList(canvas, in, report::MonthlyListPage{sheet, sheets_, listMode(), pages_});
+        break;
+    case ReportKind::TransferList:
+        report::renderTransferList(canvas, in, sheet);
+        break;
+    case ReportKind::Denominations:
+        report::renderDenominations(canvas, in, sheet, cbAllPrint->isChecked());
+        break;
+    case ReportKind::Payslips:
+        break;
+    }
+}
 
 void TfmInji::renderSheet(report::PageCanvas& canvas, int sheet, bool wholePagePreview) {
     if (kind() == ReportKind::Payslips) {
@@ -512,6 +566,8 @@ void TfmInji::renderSheet(report::PageCanvas& canvas, int sheet, bool wholePageP
     }
     if (auto it = renderers_.find(kind()); it != renderers_.end())
         it->second(canvas, sheet);
+    else
+        renderList(canvas, sheet);
 }
 
 void TfmInji::saveSettings() {
@@ -575,6 +631,23 @@ void TfmInji::btPrnSetupClick() {
 void TfmInji::btCsvFileClick() {
     if (auto it = exports_.find(kind()); it != exports_.end())
         it->second(*this);
+    else if (kind() == ReportKind::Ledger || kind() == ReportKind::MonthlyList)
+        exportCsv();
+}
+
+void TfmInji::exportCsv() {
+    const bool ledger = kind() == ReportKind::Ledger;
+    const std::optional<std::filesystem::path> chosen =
+        chooseCsv_(this, csvSaveRequest(src_.store.folder(), ledger ? report::kLedgerCsvName : report::kMonthlyCsvName));
+    if (!chosen)
+        return;
+    if (ledger) {
+        const std::filesystem::path file = src_.yearlyFile;
+        report::writeLedgerCsvFiles(*chosen, selected_, src_.period, src_.settings,
+                                    [&file](int p, PeriodBlock& block) { loadPeriod(file, p, block); }, messages_);
+    } else {
+        report::writeMonthlyCsv(*chosen, report::monthlyListCsv(src_.period, src_.settings, listMode()), messages_);
+    }
 }
 
 } // namespace paydesk

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CsvSaveDialog.h"
 #include "JobCount.h"
+#include "ListReports.h"
 #include "Payslip.h"
 #include "PayslipLayout.h"
 #include "PrintJob.h"
@@ -73,6 +75,11 @@ public:
     // The CSV / image button of a kind (image export for payslips, CSV for
     // the ledger and the monthly list).
     void setExportAction(report::ReportKind kind, std::function<void(TfmInji&)> action);
+    // The file dialog of the CSV exports; tests put a scripted one here.
+    void setCsvFileChooser(CsvFileChooser chooser) { chooseCsv_ = std::move(chooser); }
+    // The list reports' inputs and the monthly list's mode and page table.
+    report::ListInputs listInputs() const;
+    report::ListMode listMode() const;
     // The preview; it gets the dialog and returns true when it printed.
     void setPreviewAction(std::function<bool(TfmInji&)> action) { preview_ = std::move(action); }
     // Prints into a PDF file instead of a printer, leaving the saved printer
@@ -144,6 +151,8 @@ private:
     void placeDateEdits();
     void selectPaper(int code, int orientation);
     bool correctionOf(QLineEdit* edit, double& mm);
+    void renderList(report::PageCanvas& canvas, int sheet);
+    void exportCsv();
     void saveSettings();
 
     PrintSource src_;
@@ -160,6 +169,7 @@ private:
     std::map<report::ReportKind, SheetRenderer> renderers_;
     std::map<report::ReportKind, std::function<void(TfmInji&)>> exports_;
     std::function<bool(TfmInji&)> preview_;
+    CsvFileChooser chooseCsv_ = &chooseCsvFile;
     bool limitingMemo_ = false;
 };
 

@@ -34,6 +34,12 @@ MessageAnswer QtMessageBox::show(MessageKind kind, std::string_view text, Messag
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
         break;
+    case MessageButtons::OkCancel:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(cancel);
+        break;
     case MessageButtons::YesNoCancel:
         cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
         [[fallthrough]];
@@ -50,6 +56,8 @@ MessageAnswer QtMessageBox::show(MessageKind kind, std::string_view text, Messag
         return MessageAnswer::Yes;
     if (clicked && clicked == no)
         return MessageAnswer::No;
+    if (clicked && clicked == ok)
+        return MessageAnswer::Ok;
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     return cancel ? MessageAnswer::Cancel : MessageAnswer::No;

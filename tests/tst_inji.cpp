@@ -102,7 +102,7 @@ TEST(TfmInji, PayDateAndCaptionDefaults) {
     f.dialog.hide();
 }
 
-TEST(TfmInji, OtherKindsCountButHaveNoRendererYet) {
+TEST(TfmInji, RosterCountsAndRendersWithoutACsvButton) {
     InjiFixture f;
     f.dialog.setWindowTitle(QStringLiteral("社員名簿一覧表"));
     f.dialog.setTag(100);
@@ -111,11 +111,9 @@ TEST(TfmInji, OtherKindsCountButHaveNoRendererYet) {
     EXPECT_FALSE(f.dialog.cbFormType->isVisible());
     EXPECT_TRUE(f.dialog.pnLType->isVisible());
     EXPECT_EQ(f.dialog.printer().pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_FALSE(f.dialog.btPrint->isEnabled());
-    EXPECT_FALSE(f.dialog.btCsvFile->isEnabled());
-    f.dialog.setRenderer(report::ReportKind::Roster, [](report::PageCanvas&, int) {});
-    f.dialog.recount();
     EXPECT_TRUE(f.dialog.btPrint->isEnabled());
+    EXPECT_TRUE(f.dialog.btPreView->isEnabled());
+    EXPECT_FALSE(f.dialog.btCsvFile->isEnabled());
     f.dialog.hide();
 }
 

@@ -7,6 +7,7 @@
 #include "TfmMain.h"
 #include "TfmInji.h"
 #include "TfmMembList.h"
+#include "TfmPreView.h"
 #include "TfmSelData.h"
 #include "YearlyDataFile.h"
 #include "support/ModalDriver.h"
@@ -17,8 +18,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -334,4 +338,200 @@ TEST_F(MainWindow, ThePayslipButtonChoosesRecalculatesThenOpensThePrintDialog) {
     EXPECT_EQ(caption, QStringLiteral("給与明細書の印刷"));
     EXPECT_EQ(tag, 299);
     EXPECT_EQ(sheets, 1);
+}
+
+TEST_F(MainWindow, TheListButtonsRecalculateThenOpenThePrintDialog) {
+    struct Case {
+        const char* button;
+        const char* caption;
+        int tag;
+    };
+    const Case cases[] = {
+        {"sbKyuyoIchiran", "月別給与/賞与一覧の印刷", 503},
+        {"sbFuriList", "給与/賞与振込一覧の印刷", 600},
+        {"sbKinsyuList", "給与/賞与支払金種表の印刷", 700},
+    };
+    start(3);
+    EmployeeRecord e = ctx.period.employee(1);
+    e.set(EmployeeRecord::Text::RecordId, "260105_090000");
+    e.set(EmployeeRecord::Text::Name, toCp932("山田　太郎"));
+    e.set(EmployeeRecord::Byte::Status, 1);
+    e.set(EmployeeRecord::Byte::PayForm, 1);
+    e.set(EmployeeRecord::Int::BasicPay, 250000);
+    rejectNextModal();
+    forms->fmMain->imSyainEditClick();
+    for (const Case& c : cases) {
+        ctx.period.payment(1).set(Payment::BasicPay, 0);
+        std::int32_t basicPayAtDialog = -1;
+        QString caption;
+        int tag = 0;
+        onModal(QStringLiteral("TfmInji"), [&](QDialog* dialog) {
+            auto* inji = static_cast<TfmInji*>(dialog);
+            basicPayAtDialog = ctx.period.payment(1).get(Payment::BasicPay);
+            caption = inji->windowTitle();
+            tag = inji->tag();
+            EXPECT_TRUE(inji->btPrint->isEnabled()) << c.button;
+            inji->reject();
+        });
+        auto* button = forms->fmMain->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(basicPayAtDialog, 250000) << c.button;
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(tag, c.tag);
+    }
+}
+
+TEST_F(MainWindow, TheLedgerButtonWarnsOfUnsavedChangesThenChoosesEmployees) {
+    start(3);
+    EmployeeRecord e = ctx.period.employee(1);
+    e.set(EmployeeRecord::Text::RecordId, "260105_090000");
+    e.set(EmployeeRecord::Text::Name, toCp932("山田　太郎"));
+    e.set(EmployeeRecord::Byte::Status, 1);
+    e.set(EmployeeRecord::Byte::PayForm, 1);
+    rejectNextModal();
+    forms->fmMain->imSyainEditClick();
+    auto* button = forms->fmMain->findChild<QPushButton*>(QStringLiteral("sbKyuyoDaicho"));
+    ASSERT_NE(button, nullptr);
+
+    // Unsaved: Cancel ends the action before the employee list (which,
+    // shown, would wait for an operator and the test would not end).
+    messages.shown.clear();
+    messages.answer(MessageAnswer::Cancel);
+    button->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "変更内容を保存しないと社員別給与台帳に反映されません。");
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
+    EXPECT_EQ(messages.shown[0].buttons, MessageButtons::OkCancel);
+    EXPECT_FALSE(forms->fmMembList->isVisible());
+
+    // OK goes on: the list in mode 2, then the dialog with Tag 499.
+    messages.answer(MessageAnswer::Ok);
+    int mode = -1, tag = 0;
+    onModal(QStringLiteral("TfmMembList"), [&](QDialog* d) {
+        auto* list = static_cast<TfmMembList*>(d);
+        mode = list->mode();
+        list->ListBox()->selectAll();
+        onModal(QStringLiteral("TfmInji"), [&](QDialog* dialog) {
+            tag = static_cast<TfmInji*>(dialog)->tag();
+            EXPECT_EQ(static_cast<TfmInji*>(dialog)->sheets(), 1);
+            dialog->reject();
+        });
+        list->bbOkClick();
+    });
+    button->click();
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(tag, 499);
+}
+
+namespace {
+
+int pdfPageCount(const std::string& path) {
+    std::string info;
+    if (FILE* pipe = ::popen(("pdfinfo '" + path + "'").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            info.append(buf, n);
+        ::pclose(pipe);
+    }
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+} // namespace
+
+// Each report as the operator reaches it: the toolbar's print menu (the
+// ledger through the employee list) and the employee list's 名簿印刷; the
+// dialog previews the job, then prints it into a PDF file. PAYDESK_DOC_DIR
+// keeps the files.
+TEST_F(MainWindow, EveryListReportPreviewsAndPrintsFromWhereTheOperatorOpensIt) {
+    start(3);
+    for (int slot = 1; slot <= 2; ++slot) {
+        EmployeeRecord e = ctx.period.employee(slot);
+        e.set(EmployeeRecord::Text::RecordId, "26010" + std::to_string(slot) + "_090000");
+        e.set(EmployeeRecord::Text::Name, toCp932(slot == 1 ? "山田　太郎" : "鈴木　花子"));
+        e.set(EmployeeRecord::Byte::Status, 1);
+        e.set(EmployeeRecord::Byte::PayForm, 1);
+        e.set(EmployeeRecord::Byte::PaymentMethod, static_cast<std::uint8_t>(slot - 1));
+        e.set(EmployeeRecord::Int::BasicPay, 200000 + 50000 * slot);
+    }
+    rejectNextModal();
+    forms->fmMain->imSyainEditClick();
+    forms->fmMain->sbFileSaveClick(nullptr); // the ledger reads the stored months
+
+    const char* docDir = std::getenv("PAYDESK_DOC_DIR");
+    const std::filesystem::path out = docDir ? std::filesystem::path(docDir) : dir.path();
+    struct Seen {
+        int tag = 0;
+        bool morePages = false; // the preview's next-page button
+        int inked = 0;
+        std::string pdf;
+    };
+    // Inside the print dialog: preview, then print to the PDF file.
+    auto previewAndPrint = [&](Seen& seen, const std::string& name) {
+        onModal(QStringLiteral("TfmInji"), [&, name](QDialog* d) {
+            auto* inji = static_cast<TfmInji*>(d);
+            seen.tag = inji->tag();
+            seen.pdf = (out / (name + ".pdf")).string();
+            onModal(QStringLiteral("TfmPreView"), [&, name](QDialog* p) {
+                auto* preview = static_cast<TfmPreView*>(p);
+                seen.morePages = preview->sbNextPage->isEnabled();
+                QImage image(preview->pbImage->size(), QImage::Format_RGB32);
+                QPainter painter(&image);
+                preview->paintPage(painter);
+                painter.end();
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        seen.inked += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+                if (docDir)
+                    image.save(QString::fromStdString((out / (name + "-preview.png")).string()));
+                p->reject();
+            });
+            inji->btPreView->click();
+            inji->printToFile(QString::fromStdString(seen.pdf));
+            inji->btPrintClick();
+        });
+    };
+
+    struct Case {
+        const char* name;
+        const char* button; // null: the employee list's 名簿印刷
+        int tag;
+    };
+    const Case cases[] = {
+        {"roster", nullptr, 100},
+        {"ledger", "sbKyuyoDaicho", 499},
+        {"monthly-list", "sbKyuyoIchiran", 503},
+        {"transfer-list", "sbFuriList", 600},
+        {"denominations", "sbKinsyuList", 700},
+    };
+    for (const Case& c : cases) {
+        Seen seen;
+        if (!c.button) {
+            onModal(QStringLiteral("TfmMembList"), [&](QDialog* d) {
+                previewAndPrint(seen, c.name);
+                static_cast<TfmMembList*>(d)
+                    ->findChild<QPushButton*>(QStringLiteral("sbPrint"))
+                    ->click();
+                d->reject();
+            });
+            forms->fmMain->imSyainEditClick();
+        } else {
+            if (c.tag == 499)
+                onModal(QStringLiteral("TfmMembList"), [&](QDialog* d) {
+                    auto* list = static_cast<TfmMembList*>(d);
+                    list->ListBox()->selectAll();
+                    previewAndPrint(seen, c.name);
+                    list->bbOkClick();
+                });
+            else
+                previewAndPrint(seen, c.name);
+            forms->fmMain->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        }
+        EXPECT_EQ(seen.tag, c.tag) << c.name;
+        EXPECT_EQ(seen.morePages, c.tag == 499) << c.name;
+        EXPECT_GT(seen.inked, 500) << c.name;
+        EXPECT_EQ(pdfPageCount(seen.pdf), c.tag == 499 ? 2 : 1) << c.name;
+    }
 }

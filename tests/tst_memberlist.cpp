@@ -60,7 +60,11 @@ TEST_F(MemberForm, ButtonsFollowTheRoster) {
     form.show();
     EXPECT_TRUE(form.button("sbNewEnter")->isEnabled());
     EXPECT_TRUE(form.button("sbDelete")->isEnabled());
-    EXPECT_FALSE(form.button("sbPrint")->isEnabled());
+    int rosterPrints = 0;
+    form.setRosterPrint([&] { ++rosterPrints; });
+    ASSERT_TRUE(form.button("sbPrint")->isEnabled());
+    form.button("sbPrint")->click();
+    EXPECT_EQ(rosterPrints, 1) << "名簿印刷 opens the roster print";
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         period.employee(slot).set(Emp::Text::RecordId, "x");
         period.employee(slot).set(Emp::Text::Name, "n");

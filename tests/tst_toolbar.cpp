@@ -83,11 +83,12 @@ TEST(Toolbar, PanelsFollowTheirButtons) {
     EXPECT_FALSE(tray.pnSetup->isVisible()) << "another picture button closes the menus";
     QTest::mouseRelease(tray.imFileSave, Qt::LeftButton);
 
-    // Payslips print; the other reports are not there yet.
-    EXPECT_TRUE(tray.printButtons[0]->isEnabled());
-    EXPECT_EQ(tray.printButtons[0]->objectName(), QStringLiteral("sbMeisaihyo"));
-    for (std::size_t i = 1; i < tray.printButtons.size(); ++i)
-        EXPECT_FALSE(tray.printButtons[i]->isEnabled()) << tray.printButtons[i]->objectName().toStdString();
+    // Every report of the menu prints, in menu order.
+    const char* names[] = {"sbMeisaihyo", "sbKyuyoDaicho", "sbKyuyoIchiran", "sbFuriList", "sbKinsyuList"};
+    for (std::size_t i = 0; i < tray.printButtons.size(); ++i) {
+        EXPECT_TRUE(tray.printButtons[i]->isEnabled()) << names[i];
+        EXPECT_EQ(tray.printButtons[i]->objectName(), QString::fromLatin1(names[i]));
+    }
     EXPECT_EQ(tray.height(), 47);
     EXPECT_EQ(tray.imVersion->x(), 900 - 89 - 31);
 }

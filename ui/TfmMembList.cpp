@@ -69,7 +69,7 @@ TfmMembList::TfmMembList(PeriodBlock& period, const SettingsStore& settings, Mes
         b->setAutoDefault(false);
         edit->addWidget(b);
     }
-    button("sbPrint")->setEnabled(false); // the roster print comes with printing
+    connect(button("sbPrint"), &QPushButton::clicked, this, &TfmMembList::sbMeiboPrintClick);
     connect(button("sbNewEnter"), &QPushButton::clicked, this, &TfmMembList::sbNewEnterClick);
     connect(button("sbModify"), &QPushButton::clicked, this, &TfmMembList::sbModifyClick);
     connect(button("sbDelete"), &QPushButton::clicked, this, &TfmMembList::sbDeleteClick);
@@ -222,6 +222,12 @@ void TfmMembList::sbDeleteClick() {
         return;
     period_.removeSlot(item->data(Qt::UserRole).toInt());
     fill(sort_);
+}
+
+void TfmMembList::sbMeiboPrintClick() {
+    if (rosterPrint_)
+        rosterPrint_();
+    ListBox_->setFocus();
 }
 
 std::vector<int> TfmMembList::selectedSlots() const {

@@ -29,6 +29,8 @@ public:
     // Opens the employee editor for a slot (-1: a new employee); true when
     // it stored a change.
     void setEditor(std::function<bool(int slot)> editor) { editor_ = std::move(editor); }
+    // 名簿印刷: opens the print dialog with the roster.
+    void setRosterPrint(std::function<void()> print) { rosterPrint_ = std::move(print); }
 
     void fill(MemberSort mode);
     void HeadCtrlSectionClick(int section);
@@ -36,6 +38,7 @@ public:
     void sbNewEnterClick();
     void sbModifyClick();
     void sbDeleteClick();
+    void sbMeiboPrintClick();
     void bbOkClick();
 
     // The slots of the selected lines, in list order.
@@ -54,6 +57,7 @@ private:
     PeriodBlock& period_;
     MessageBox& messages_;
     std::function<bool(int)> editor_;
+    std::function<void()> rosterPrint_;
     QHeaderView* HeadCtrl_;
     QListWidget* ListBox_;
     QWidget* pnEdit_;

@@ -235,7 +235,6 @@ ToolTray::ToolTray(QWidget* window) : QFrame(window), window_(window), pictures_
     const char* printNames[] = {"sbMeisaihyo", "sbKyuyoDaicho", "sbKyuyoIchiran", "sbFuriList", "sbKinsyuList"};
     for (std::size_t i = 0; i < printButtons.size(); ++i) {
         printButtons[i] = pnPrint->findChild<QPushButton*>(QString::fromLatin1(printNames[i]));
-        printButtons[i]->setEnabled(i == 0); // payslips; the other reports come later
     }
 
     // Pressing any other picture button closes the menus first.

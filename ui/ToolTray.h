@@ -73,7 +73,7 @@ public:
     QPushButton* sbConfig;
     QPushButton* sbPrnFormK;
     QPushButton* sbPrnFormS;
-    std::array<QPushButton*, 5> printButtons{}; // payslips first; the other reports come later
+    std::array<QPushButton*, 5> printButtons{}; // in menu order, payslips first
 
     const ToolbarMenus& menus() const { return menus_; }
     void closeMenus(ToolbarMenus::Menu pressed = ToolbarMenus::Menu::None);
