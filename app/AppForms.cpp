@@ -5,6 +5,7 @@
 #include <ctime>
 #include "TfmConfig.h"
 #include "TfmDataEdit.h"
+#include "PayslipFiles.h"
 #include "TfmFolder.h"
 #include "TfmInji.h"
 #include "TfmInpPass.h"
@@ -62,6 +63,17 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     fmConfig->setPasswordForm(fmSetPass);
     fmMembEdit->setForms(fmKenhoHyo, fmNotice);
     fmInji->setPreviewAction([this](TfmInji& job) { return fmPreView->preview(job); });
+    const FolderAsker askFolder = [this](const std::string& caption) -> std::optional<std::filesystem::path> {
+        fmFolder->setWindowTitle(QString::fromStdString(caption));
+        if (fmFolder->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return fmFolder->chosenFolder();
+    };
+    fmInji->setExportAction(report::ReportKind::Payslips, [askFolder](TfmInji& dialog) {
+        savePayslipFiles(dialog, report::PayslipFileFormat::Jpeg, askFolder);
+    });
+    fmInji->setPdfExportAction(
+        [askFolder](TfmInji& dialog) { savePayslipFiles(dialog, report::PayslipFileFormat::Pdf, askFolder); });
     fmMembList->setEditor([this](int slot) {
         fmMembEdit->setSlot(slot);
         return fmMembEdit->exec() == QDialog::Accepted;

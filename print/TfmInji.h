@@ -73,6 +73,8 @@ public:
     // The CSV / image button of a kind (image export for payslips, CSV for
     // the ledger and the monthly list).
     void setExportAction(report::ReportKind kind, std::function<void(TfmInji&)> action);
+    // The payslips' "PDFに保存" button.
+    void setPdfExportAction(std::function<void(TfmInji&)> action) { pdfExport_ = std::move(action); }
     // The preview; it gets the dialog and returns true when it printed.
     void setPreviewAction(std::function<bool(TfmInji&)> action) { preview_ = std::move(action); }
     // Prints into a PDF file instead of a printer, leaving the saved printer
@@ -98,6 +100,7 @@ public:
     void btPreViewClick();
     void btPrnSetupClick();
     void btCsvFileClick();
+    void btPdfFileClick();
     // Reads both corrections from the edits; false after the conversion
     // error was shown.
     bool readCorrections();
@@ -127,6 +130,7 @@ public:
     QPushButton* btPreView;
     QPushButton* btPrint;
     QPushButton* btCsvFile;
+    QPushButton* btPdfFile;
     QPushButton* btCancel;
     QToolButton* sbPosUp;
     QToolButton* sbPosDown;
@@ -160,6 +164,7 @@ private:
     std::map<report::ReportKind, SheetRenderer> renderers_;
     std::map<report::ReportKind, std::function<void(TfmInji&)>> exports_;
     std::function<bool(TfmInji&)> preview_;
+    std::function<void(TfmInji&)> pdfExport_;
     bool limitingMemo_ = false;
 };
 

@@ -29,7 +29,8 @@ std::string payslipPeriodTag(int period, int eraYear, std::string_view tokuSyoyo
     }
 }
 
-std::string payslipPeriodTitle(int period, const std::string& eraName, int eraYear, std::string_view tokuSyoyo) {
+std::string payslipPeriodTitle(int period, const std::string& eraName, int eraYear,
+                               std::string_view tokuSyoyo) {
     const std::string year = eraName + std::to_string(eraYear) + "年";
     switch (period) {
     case 13:
@@ -60,9 +61,10 @@ std::string safeFileNamePart(std::string_view utf8) {
 }
 
 std::vector<PayslipFile> planPayslipFiles(const fs::path& folder, std::string_view periodTag,
-                                          const std::vector<int>& slots, const std::vector<std::string>& names,
+                                          const std::vector<int>& slotNumbers,
+                                          const std::vector<std::string>& names,
                                           PayslipFileFormat format) {
-    if (slots.size() != names.size())
+    if (slotNumbers.size() != names.size())
         throw std::invalid_argument("planPayslipFiles: a name per slot");
     const std::string extension = format == PayslipFileFormat::Pdf ? ".pdf" : ".jpg";
     // The tag is the operator's own text for the extra bonus: it is made
@@ -70,8 +72,8 @@ std::vector<PayslipFile> planPayslipFiles(const fs::path& folder, std::string_vi
     const std::string stem = safeFileNamePart(periodTag);
     std::set<std::string> used; // file names this run already wrote
     std::vector<PayslipFile> files;
-    files.reserve(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    files.reserve(slotNumbers.size());
+    for (std::size_t i = 0; i < slotNumbers.size(); ++i) {
         const std::string base = stem + "[" + safeFileNamePart(names[i]) + "]";
         std::string name = base + extension;
         // A numbered name may itself be a later employee's real name ("X (2)"):
@@ -79,7 +81,8 @@ std::vector<PayslipFile> planPayslipFiles(const fs::path& folder, std::string_vi
         for (int n = 2; used.count(name); ++n)
             name = base + " (" + std::to_string(n) + ")" + extension;
         used.insert(name);
-        files.push_back({slots[i], folder / fs::path(std::u8string(name.begin(), name.end()))});
+        files.push_back(
+            {slotNumbers[i], folder / fs::path(std::u8string(name.begin(), name.end()))});
     }
     return files;
 }
@@ -123,8 +126,9 @@ void setUpForPicture(DrawingState& state, int formType, int screenDpi, int print
 }
 
 std::string payslipExportDoneText(PayslipFileFormat format, std::string_view folder) {
-    const char* head = format == PayslipFileFormat::Pdf ? "下記の場所に明細書をPDFとして保存しました。"
-                                                        : "下記の場所に明細書をJPEG画像として保存しました。";
+    const char* head = format == PayslipFileFormat::Pdf
+                           ? "下記の場所に明細書をPDFとして保存しました。"
+                           : "下記の場所に明細書をJPEG画像として保存しました。";
     return std::string(head) + "\r【" + std::string(folder) + "】";
 }
 
@@ -149,10 +153,11 @@ void jumpBack(j_common_ptr info) {
     std::longjmp(err->back, 1);
 }
 
-// Kept out of the function that calls setjmp, so that nothing with a
-// destructor lives across the jump.
-bool compress(jpeg_compress_struct& cinfo, JpegError& err, int width, int height, const std::uint8_t* rgb,
-              std::size_t bytesPerLine, unsigned char** out, unsigned long* size) {
+// The setjmp sits in a function of its own that holds no object with a
+// destructor, so the long jump skips nothing that needs cleaning up.
+bool compress(jpeg_compress_struct& cinfo, JpegError& err, int width, int height,
+              const std::uint8_t* rgb, std::size_t bytesPerLine, unsigned char** out,
+              unsigned long* size) {
     if (setjmp(err.back)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -174,7 +179,8 @@ bool compress(jpeg_compress_struct& cinfo, JpegError& err, int width, int height
     return true;
 }
 
-bool readHeader(jpeg_decompress_struct& dinfo, JpegError& err, const unsigned char* data, unsigned long size) {
+bool readHeader(jpeg_decompress_struct& dinfo, JpegError& err, const unsigned char* data,
+                unsigned long size) {
     if (setjmp(err.back)) {
         jpeg_destroy_decompress(&dinfo);
         return false;
@@ -213,7 +219,8 @@ JpegSize decodeJpegSize(std::string_view jpeg) {
     if (!readHeader(dinfo, err, reinterpret_cast<const unsigned char*>(jpeg.data()),
                     static_cast<unsigned long>(jpeg.size())))
         return {};
-    const JpegSize size{static_cast<int>(dinfo.output_width), static_cast<int>(dinfo.output_height)};
+    const JpegSize size{static_cast<int>(dinfo.output_width),
+                        static_cast<int>(dinfo.output_height)};
     jpeg_abort_decompress(&dinfo);
     jpeg_destroy_decompress(&dinfo);
     return size;

@@ -21,7 +21,8 @@ std::string payslipPeriodTag(int period, int eraYear, std::string_view tokuSyoyo
 
 // The period as a reader names it (UTF-8), for a PDF's title: "令和8年3月分給与",
 // "令和8年夏期賞与", "令和8年冬期賞与" or the era year and the extra bonus's name.
-std::string payslipPeriodTitle(int period, const std::string& eraName, int eraYear, std::string_view tokuSyoyo);
+std::string payslipPeriodTitle(int period, const std::string& eraName, int eraYear,
+                               std::string_view tokuSyoyo);
 
 // The title of an employee's PDF payslip: "<period> 明細書 <name>".
 std::string payslipPdfTitle(std::string_view periodTitle, std::string_view nameUtf8);
@@ -36,13 +37,15 @@ struct PayslipFile {
     std::filesystem::path path;
 };
 
-// The files of one export, in the order of the slots: "<tag>[<name>].jpg"
+// The files of one export, in the order of the slotNumbers: "<tag>[<name>].jpg"
 // (or ".pdf") in the folder. A name that occurs again in the same export
 // gets " (2)", " (3)" before the extension so that no payslip of this run
 // overwrites another; a file left by an earlier run is replaced.
-// names[i] is the UTF-8 name of slots[i].
-std::vector<PayslipFile> planPayslipFiles(const std::filesystem::path& folder, std::string_view periodTag,
-                                          const std::vector<int>& slots, const std::vector<std::string>& names,
+// names[i] is the UTF-8 name of slotNumbers[i].
+std::vector<PayslipFile> planPayslipFiles(const std::filesystem::path& folder,
+                                          std::string_view periodTag,
+                                          const std::vector<int>& slotNumbers,
+                                          const std::vector<std::string>& names,
                                           PayslipFileFormat format);
 
 // The size of a payslip picture, pixels.
