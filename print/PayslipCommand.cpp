@@ -163,7 +163,8 @@ PayslipsCommandResult runPayslipsCommand(const PayslipsCommandOptions& o) {
     in.currentPeriod = o.period;
     in.era = *era;
     in.yearlyFile = o.dataFile;
-    const int storedFormType = SettingsStore(settingsFile.parent_path()).formType();
+    // The form type last used for printing, as the print dialog keeps it.
+    const int storedFormType = profile.readInteger("Option", "FormType", 3);
     in.options.formType =
         o.formType
             ? *o.formType

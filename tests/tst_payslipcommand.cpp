@@ -79,7 +79,7 @@ protected:
         b.attendance(3).set(Attendance::WorkedDays, 20);
         FileHeader h;
         savePeriod(yearFile, h, 4, b);
-        writeFileAtomically(settingsFile, "[Option]\r\nFormType=2\r\n");
+        writeFileAtomically(settingsFile, "[Option]\r\nFormType=5\r\n");
     }
 
     std::map<std::string, std::string> values(std::map<std::string, std::string> extra = {}) const {
@@ -142,9 +142,13 @@ TEST_F(PayslipCommand, EveryEmployeeInServiceGetsAPdf) {
     EXPECT_NE(text.find("山田太郎"), std::string::npos) << text;
     EXPECT_NE(text.find("300,000"), std::string::npos) << text;    // the basic pay, recalculated
     EXPECT_NE(text.find("8年4月24日"), std::string::npos) << text; // the pay date given
-    // The settings' form type 2 is A4 portrait.
+    // The settings' form type 5 is JIS B5 landscape; --form-type overrides it.
     const std::string info = run("pdfinfo '" + r.files[0].string() + "'");
-    EXPECT_NE(info.find("595 x 842"), std::string::npos) << info;
+    EXPECT_NE(info.find("729 x 516"), std::string::npos) << info;
+    const PayslipsCommandResult a4 = runPayslipsCommand(parsePayslipsOptions(
+        values({{"slots", "1"}, {"form-type", "2"}, {"out-dir", (dir / "a4").string()}})));
+    ASSERT_EQ(a4.files.size(), 1u);
+    EXPECT_NE(run("pdfinfo '" + a4.files[0].string() + "'").find("595 x 842"), std::string::npos);
 }
 
 TEST_F(PayslipCommand, ChosenSlotsAsPictures) {
