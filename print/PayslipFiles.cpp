@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Messages.h"
+#include "PrinterSettings.h"
 #include "QtPageCanvas.h"
 #include "TfmInji.h"
 
@@ -164,6 +165,13 @@ void savePayslipFiles(TfmInji& dialog, PayslipFileFormat format, const FolderAsk
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setup.screenDpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
     QPrinter& printer = dialog.printer();
+    if (format == PayslipFileFormat::Jpeg) {
+        // The picture is the payslip on the paper it would be printed on; the
+        // printer keeps that paper until the dialog chooses paper again.
+        selectPaper(printer,
+                    report::isB5(dialog.payslipInputs().options.formType) ? kPaperB5 : kPaperA5,
+                    kLandscape);
+    }
     const QPointF margin = printer.pageRect(QPrinter::Millimeter).topLeft() -
                            printer.paperRect(QPrinter::Millimeter).topLeft();
     setup.printableOffsetXMm = report::roundHalfEven(margin.x());

@@ -6,6 +6,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -323,8 +325,12 @@ TEST(PayslipFiles, PrintDialogButtonsOfThePayslipJob) {
     EXPECT_FALSE(dialog.isVisible());
 
     dialog.show();
+    EXPECT_EQ(dialog.printer().pageLayout().orientation(), QPageLayout::Portrait);
     dialog.btCsvFile->click();
     EXPECT_EQ(filesIn(out).size(), 4u);
+    // The picture took its geometry from A5 landscape paper, which stays set.
+    EXPECT_EQ(dialog.printer().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(dialog.printer().pageLayout().pageSize().id(), QPageSize::A5);
     EXPECT_EQ(captions, (std::vector<std::string>{"明細書をPDFとして保存する場所を指定",
                                                   "明細書をPDFとして保存する場所を指定",
                                                   "明細書を画像として保存する場所を指定"}));
@@ -341,17 +347,23 @@ TEST(PayslipFiles, SampleFilesOfTheReadme) {
     const fs::path jpegDir = f.dir.path() / "jpeg", pdfDir = f.dir.path() / "pdf";
     fs::create_directory(jpegDir);
     fs::create_directory(pdfDir);
-    ASSERT_TRUE(exportPayslipFiles(f.data.inputs(1), {1}, jpegDir, PayslipFileFormat::Jpeg, f.messages));
-    ASSERT_TRUE(exportPayslipFiles(f.data.inputs(2), {1}, pdfDir, PayslipFileFormat::Pdf, f.messages));
+    ASSERT_TRUE(
+        exportPayslipFiles(f.data.inputs(1), {1}, jpegDir, PayslipFileFormat::Jpeg, f.messages));
+    ASSERT_TRUE(
+        exportPayslipFiles(f.data.inputs(2), {1}, pdfDir, PayslipFileFormat::Pdf, f.messages));
     const fs::path jpeg = jpegDir / u8path("給与08-03[山田　太郎].jpg");
     const fs::path pdf = pdfDir / u8path("給与08-03[山田　太郎].pdf");
     EXPECT_EQ(report::decodeJpegSize(readAll(jpeg)).width, 840);
     EXPECT_EQ(infoField(run("pdfinfo '" + pdf.string() + "'"), "Pages"), "1");
-    if (const char* regenerate = std::getenv("PAYDESK_REGENERATE_DOCS"); regenerate && *regenerate == '1') {
+    if (const char* regenerate = std::getenv("PAYDESK_REGENERATE_DOCS");
+        regenerate && *regenerate == '1') {
         const fs::path docs = PAYDESK_DOCS_DIR;
         fs::copy_file(jpeg, docs / "payslip-sample.jpg", fs::copy_options::overwrite_existing);
         fs::copy_file(pdf, docs / "payslip-sample.pdf", fs::copy_options::overwrite_existing);
         const std::string png = (docs / "payslip-sample-pdf").string();
-        EXPECT_EQ(std::system(("pdftoppm -png -r 60 -singlefile '" + pdf.string() + "' '" + png + "'").c_str()), 0);
+        EXPECT_EQ(
+            std::system(
+                ("pdftoppm -png -r 60 -singlefile '" + pdf.string() + "' '" + png + "'").c_str()),
+            0);
     }
 }
