@@ -5,6 +5,7 @@
 #include <ctime>
 #include "TfmConfig.h"
 #include "TfmDataEdit.h"
+#include "PayslipFiles.h"
 #include "TfmFolder.h"
 #include "TfmInji.h"
 #include "TfmInpPass.h"
@@ -67,6 +68,17 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
         fmInji->setTag(100);
         fmInji->exec();
     });
+    const FolderAsker askFolder = [this](const std::string& caption) -> std::optional<std::filesystem::path> {
+        fmFolder->setWindowTitle(QString::fromStdString(caption));
+        if (fmFolder->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return fmFolder->chosenFolder();
+    };
+    fmInji->setExportAction(report::ReportKind::Payslips, [askFolder](TfmInji& dialog) {
+        savePayslipFiles(dialog, report::PayslipFileFormat::Jpeg, askFolder);
+    });
+    fmInji->setPdfExportAction(
+        [askFolder](TfmInji& dialog) { savePayslipFiles(dialog, report::PayslipFileFormat::Pdf, askFolder); });
     fmMembList->setEditor([this](int slot) {
         fmMembEdit->setSlot(slot);
         return fmMembEdit->exec() == QDialog::Accepted;

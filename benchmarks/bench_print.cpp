@@ -1,8 +1,9 @@
 // Speed of printing: 80 payslips (40 sheets of form type 3) through the
 // page canvas into a PDF file, against the same strings, lines and fills
-// drawn straight with QPdfWriter. Run build/bin/paydesk-print-bench.
+// drawn straight with QPdfWriter; and 80 payslip files, one per employee. Run build/bin/paydesk-print-bench.
 #include "Codec.h"
 #include "Payslip.h"
+#include "PayslipFiles.h"
 #include "PrintJob.h"
 #include "QtPageCanvas.h"
 #include "RecordingCanvas.h"
@@ -147,6 +148,20 @@ void BM_SameStringsStraightToQPdfWriter(benchmark::State& state) {
     state.counters["sheets"] = static_cast<double>(pages.size());
 }
 BENCHMARK(BM_SameStringsStraightToQPdfWriter)->Unit(benchmark::kMillisecond);
+
+// 80 payslip files, one PDF (or JPEG picture) per employee, written to a
+// folder as the print dialog's save buttons and the command line do.
+void BM_EightyPayslipFiles(benchmark::State& state, report::PayslipFileFormat format) {
+    const FullPeriod& f = fullPeriod();
+    const report::PayslipInputs in = f.inputs();
+    static QTemporaryDir dir;
+    const auto plan = payslipFilePlan(in, f.employees, dir.path().toStdString(), format);
+    for (auto _ : state)
+        writePayslipFiles(in, plan, format);
+    state.counters["files"] = static_cast<double>(plan.size());
+}
+BENCHMARK_CAPTURE(BM_EightyPayslipFiles, pdf, report::PayslipFileFormat::Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EightyPayslipFiles, jpeg, report::PayslipFileFormat::Jpeg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -180,6 +180,8 @@ void TfmInji::build() {
     btPrint = new QPushButton(QStringLiteral("印刷"), this);
     btCsvFile = new QPushButton(QStringLiteral("CSV書き出し"), this);
     btCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btPdfFile = new QPushButton(QStringLiteral("PDFに保存"), this);
+    btPdfFile->setObjectName(QStringLiteral("btPdfFile"));
     btPreView->setObjectName(QStringLiteral("btPreView"));
     btPrint->setObjectName(QStringLiteral("btPrint"));
     btCsvFile->setObjectName(QStringLiteral("btCsvFile"));
@@ -206,6 +208,7 @@ void TfmInji::build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btCsvFile);
+    buttons->addWidget(btPdfFile);
     buttons->addStretch();
     buttons->addWidget(btPreView);
     buttons->addWidget(btPrint);
@@ -238,6 +241,7 @@ void TfmInji::build() {
     connect(btPreView, &QPushButton::clicked, this, [this] { btPreViewClick(); });
     connect(btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
     connect(btCsvFile, &QPushButton::clicked, this, [this] { btCsvFileClick(); });
+    connect(btPdfFile, &QPushButton::clicked, this, [this] { btPdfFileClick(); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -324,6 +328,7 @@ void TfmInji::FormShow() {
 
     btCsvFile->setEnabled(payslips || k == ReportKind::Ledger || monthly);
     btCsvFile->setText(payslips ? QStringLiteral("画像に保存") : QStringLiteral("CSV書き出し"));
+    btPdfFile->setVisible(payslips);
     cbBikoPrn->setVisible(payslips);
     cbAllPrint->setVisible(k == ReportKind::Denominations);
 
@@ -648,6 +653,11 @@ void TfmInji::exportCsv() {
     } else {
         report::writeMonthlyCsv(*chosen, report::monthlyListCsv(src_.period, src_.settings, listMode()), messages_);
     }
+}
+
+void TfmInji::btPdfFileClick() {
+    if (kind() == ReportKind::Payslips && pdfExport_)
+        pdfExport_(*this);
 }
 
 } // namespace paydesk

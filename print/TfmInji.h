@@ -80,6 +80,8 @@ public:
     // The list reports' inputs and the monthly list's mode and page table.
     report::ListInputs listInputs() const;
     report::ListMode listMode() const;
+    // The payslips' "PDFに保存" button.
+    void setPdfExportAction(std::function<void(TfmInji&)> action) { pdfExport_ = std::move(action); }
     // The preview; it gets the dialog and returns true when it printed.
     void setPreviewAction(std::function<bool(TfmInji&)> action) { preview_ = std::move(action); }
     // Prints into a PDF file instead of a printer, leaving the saved printer
@@ -105,6 +107,7 @@ public:
     void btPreViewClick();
     void btPrnSetupClick();
     void btCsvFileClick();
+    void btPdfFileClick();
     // Reads both corrections from the edits; false after the conversion
     // error was shown.
     bool readCorrections();
@@ -134,6 +137,7 @@ public:
     QPushButton* btPreView;
     QPushButton* btPrint;
     QPushButton* btCsvFile;
+    QPushButton* btPdfFile;
     QPushButton* btCancel;
     QToolButton* sbPosUp;
     QToolButton* sbPosDown;
@@ -170,6 +174,7 @@ private:
     std::map<report::ReportKind, std::function<void(TfmInji&)>> exports_;
     std::function<bool(TfmInji&)> preview_;
     CsvFileChooser chooseCsv_ = &chooseCsvFile;
+    std::function<void(TfmInji&)> pdfExport_;
     bool limitingMemo_ = false;
 };
 
