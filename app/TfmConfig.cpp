@@ -218,7 +218,8 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
 QLineEdit* TfmConfig::numeric(const char* name, int code, const QString& allowed) {
     auto* field = new QLineEdit(this);
     field->setObjectName(QString::fromLatin1(name));
-    field->setMaxLength(code / 10); // the format's width: two for the payday, six for hours and rates
+    // The format's width: two for the payday, six for hours and rates.
+    field->setMaxLength(code / 10);
     const bool hours = code == 62;
     NumericFieldRules::install(
         field, code, allowed,
