@@ -517,10 +517,17 @@ bool Payroll::CalcBonus(int slot) {
 std::vector<int> Payroll::recalculateAll(const GridColumnSource* grid) {
     std::vector<int> manualTaxNeeded;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (in_.currentPeriod <= 12) {
-            CollectSalaryColumn(slot, grid);
-        } else if (std::optional<bool> ok = CollectBonusColumn(slot, grid); ok && !*ok) {
-            manualTaxNeeded.push_back(slot);
+        try {
+            if (in_.currentPeriod <= 12) {
+                CollectSalaryColumn(slot, grid);
+            } else if (std::optional<bool> ok = CollectBonusColumn(slot, grid); ok && !*ok) {
+                manualTaxNeeded.push_back(slot);
+            }
+        } catch (const std::range_error& e) {
+            // Damaged or absurd amounts: the operator must know whose.
+            throw std::range_error("slot " + std::to_string(slot) + " " +
+                                   fromCp932(in_.period.employee(slot).get(Emp::Text::Name)) +
+                                   ": 金額が範囲を超えたため計算できません。(" + e.what() + ")");
         }
     }
     return manualTaxNeeded;

@@ -346,3 +346,41 @@ TEST_F(Cli, TwoSavesAtOnceNeverTearTheFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
+
+// The exports, the payslip files and the backup answer from the real binary,
+// with the same arguments as the print dialog and the backup menu use.
+TEST_F(Cli, ExportsPayslipsAndBackupAreReachable) {
+    const std::string common = " --data-file '" + yearFile.string() + "' --period 4 --settings '" +
+                               settingsFile.string() + "' --tables '" + executableDir().string() + "'";
+    CliRun r = cli("csv" + common + " --out '" + (dir / "一覧.csv").string() + "'", dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string listed = readWholeFile(dir / "一覧.csv").value_or("");
+    EXPECT_NE(listed.find(toCp932("山田太郎")), std::string::npos);
+    EXPECT_NE(listed.find("\r\n"), std::string::npos);
+
+    std::filesystem::create_directories(dir / "ledgers");
+    r = cli("ledger-csv" + common + " --slots 1,3 --out-dir '" + (dir / "ledgers").string() + "'", dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "ledgers"),
+                            std::filesystem::directory_iterator()),
+              2);
+
+    r = cli("payslips" + common + " --slots 1 --out-dir '" + (dir / "slips").string() + "'", dir);
+    if (r.err.find("unknown command payslips") == std::string::npos) { // a build without Qt has none
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir / "slips" / "給与08-04[山田太郎].pdf")) << r.out;
+    }
+
+    // A backup of the program's own folders, wherever XDG_DATA_HOME points.
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home / "Tesmar" / "Paydesk3" / "Data");
+    std::filesystem::copy_file(yearFile, home / "Tesmar" / "Paydesk3" / "Data" / yearFile.filename());
+    std::filesystem::copy_file(settingsFile, home / "Tesmar" / "Paydesk3" / "Paydesk.ini");
+    std::filesystem::create_directories(dir / "backup");
+    const std::string withHome = "env XDG_DATA_HOME='" + home.string() + "' '" +
+                                 (executableDir() / "paydesk-cli").string() + "' backup --to '" +
+                                 (dir / "backup").string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(withHome.c_str()), 0);
+    EXPECT_EQ(readWholeFile(dir / "backup" / yearFile.filename()), readWholeFile(yearFile));
+    EXPECT_TRUE(std::filesystem::exists(dir / "backup" / "Paydesk.ini"));
+}

@@ -6,22 +6,37 @@
 //   paydesk-cli premiums --standard R [--health-rate %] [--care-rate %]
 //                        [--pension-rate %] [--fund-rate %] [--pension-standard R2]
 //   paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save]
+//   paydesk-cli payslips --data-file FILE --period P --out-dir DIR [--format pdf|jpeg]
+//                        [--form-type N] [--slots 1,2,...] [--settings INI]
+//                        [--pay-date YYYY-MM-DD] [--comment TEXT] [--remarks]
+//   paydesk-cli csv --data-file FILE --period P [--group none|class|department] --out FILE
+//   paydesk-cli ledger-csv --data-file FILE --slots 1,2,... --out-dir DIR
+//   paydesk-cli backup --to DIR
+//   paydesk-cli restore --from DIR [--yes]
 //   paydesk-cli help
 //
 // Every command takes --tables DIR to read the reference tables from there;
 // the tax commands round by the settings as the program does. Bad arguments:
 // a one-line error and exit code 2; file and calculation errors: exit code 1.
+#include "BackupCommand.h"
 #include "Codec.h"
+#include "ExportCommands.h"
 #include "FileIo.h"
+#include "InstanceLock.h"
 #include "ItemCatalogue.h"
 #include "Payroll.h"
+#include "PayrollSession.h"
 #include "Platform.h"
 #include "Premiums.h"
+#ifdef PAYDESK_CLI_PAYSLIPS
+#include "PayslipCommand.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -48,6 +63,17 @@ constexpr const char* kUsage =
     "  paydesk-cli premiums --standard R [--health-rate %] [--care-rate %] [--pension-rate %]\n"
     "                       [--fund-rate %] [--pension-standard R2] [--tables DIR]\n"
     "  paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save] [--tables DIR]\n"
+#ifdef PAYDESK_CLI_PAYSLIPS
+    "  paydesk-cli payslips --data-file FILE --period P --out-dir DIR [--format pdf|jpeg]\n"
+    "                       [--form-type N] [--slots 1,2,...] [--settings INI] [--tables DIR]\n"
+    "                       [--pay-date YYYY-MM-DD] [--comment TEXT] [--remarks]\n"
+#endif
+    "  paydesk-cli csv --data-file FILE --period P [--group none|class|department] --out FILE\n"
+    "                  [--settings INI] [--tables DIR] [--force]\n"
+    "  paydesk-cli ledger-csv --data-file FILE --slots 1,2,... --out-dir DIR [--period P]\n"
+    "                         [--name FILE] [--settings INI] [--tables DIR] [--force]\n"
+    "  paydesk-cli backup --to DIR\n"
+    "  paydesk-cli restore --from DIR [--yes]\n"
     "  paydesk-cli help\n"
     "Amounts are whole yen (1200000 or 1,200,000), rates percentages. Bad arguments exit with 2,\n"
     "file errors with 1.\n";
@@ -71,6 +97,13 @@ const std::map<std::string, CommandSyntax>& commands() {
            "tables"},
           {}}},
         {"recalc", {0, {"data-file", "period", "settings", "tables"}, {"save"}}},
+#ifdef PAYDESK_CLI_PAYSLIPS
+        {"payslips",
+         {0,
+          {"data-file", "period", "out-dir", "format", "form-type", "slots", "settings", "tables", "pay-date",
+           "comment"},
+          {"remarks"}}},
+#endif
     };
     return table;
 }
@@ -102,7 +135,7 @@ bool wantsHelp(int argc, char** argv) {
 Arguments parseArguments(int argc, char** argv) {
     Arguments a;
     if (argc < 2)
-        throw UsageError("no command (tax, bonus-tax, premiums or recalc)");
+        throw UsageError("no command (see paydesk-cli help)");
     a.command = argv[1];
     auto command = commands().find(a.command);
     if (command == commands().end())
@@ -320,28 +353,6 @@ int commandPremiums(const Arguments& a) {
     return 0;
 }
 
-// Recalculates every employee as the program does before a save; a failure
-// names the employee it stopped at.
-std::vector<int> recalculate(Payroll& payroll, const PeriodBlock& block, int period) {
-    std::vector<int> manual;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        try {
-            if (period <= 12) {
-                payroll.CollectSalaryColumn(slot, nullptr);
-            } else if (std::optional<bool> ok = payroll.CollectBonusColumn(slot, nullptr);
-                       ok && !*ok) {
-                manual.push_back(slot);
-            }
-        } catch (const std::range_error& e) {
-            throw std::runtime_error(
-                "slot " + std::to_string(slot) + " " +
-                fromCp932(block.employee(slot).get(EmployeeRecord::Text::Name)) +
-                ": 金額が範囲を超えたため計算できません。(" + e.what() + ")");
-        }
-    }
-    return manual;
-}
-
 int commandRecalc(const Arguments& a) {
     const fs::path file = a.get("data-file");
     const long long periodNumber = number(a.get("period"), "--period");
@@ -350,25 +361,23 @@ int commandRecalc(const Arguments& a) {
     const int period = static_cast<int>(periodNumber);
     const bool bonusPeriod = period > 12;
 
+    // The program's own session: the same open, recalculation and save.
     const ProfileFile profile = settingsProfile(a);
-    const SettingsRecord settings = SettingsRecord::fromProfile(profile);
-    PayslipLayout layout;
-    layout.load(profile, bonusPeriod ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
+    PayrollSession session(SettingsStore::forCurrentUser());
+    session.record = SettingsRecord::fromProfile(profile);
     // As at the program's start: no calculation without all three tables.
-    const std::vector<fs::path> dirs = tableDirs(a);
-    const ReferenceTables tables = tablesFor(a, true, true, true);
+    session.tableDirs = tableDirs(a);
+    session.tables = tablesFor(a, true, true, true);
 
     if (!fs::exists(file))
         throw IoError(file, "", ENOENT);
     if (fs::file_size(file) != kYearlyFileSize)
         throw IoError(file, "年度データファイルではありません(大きさが違います)。", EINVAL);
-    FileHeader header = readHeader(file);
-    PeriodBlock block;
-    loadPeriod(file, period, block);
+    session.openStored(file, period, profile);
+    const std::vector<int> manual = session.recalculateAll();
 
-    Payroll payroll(PayrollInputs{block, header, settings, layout, tables, dirs, period, file});
-    const std::vector<int> manual = recalculate(payroll, block, period);
-
+    const SettingsRecord& settings = session.record;
+    const PeriodBlock& block = session.period;
     std::string line = "slot,氏名";
     for (int k = 0; k <= static_cast<int>(Payment::Other3); ++k)
         line += "," + csvField(heading(ItemGroup::Payment, k, bonusPeriod, settings));
@@ -383,14 +392,36 @@ int commandRecalc(const Arguments& a) {
             line += "," + std::to_string(block.payment(slot).get(static_cast<Payment>(k)));
         for (int k = 0; k <= static_cast<int>(Deduction::Other3); ++k)
             line += "," + std::to_string(block.deduction(slot).get(static_cast<Deduction>(k)));
-        std::printf("%s,%lld\n", line.c_str(), static_cast<long long>(netPay(block, slot, layout)));
+        std::printf("%s,%lld\n", line.c_str(), static_cast<long long>(netPay(block, slot, session.layout)));
     }
     for (int slot : manual)
         std::fprintf(stderr, "slot %d: the bonus income tax cannot be computed automatically\n", slot);
     if (a.flags.count("save"))
-        savePeriod(file, header, period, block);
+        session.writePeriod();
     return 0;
 }
+
+#ifdef PAYDESK_CLI_PAYSLIPS
+// Payslip files of a stored period; rendering needs a QGuiApplication, made
+// here on the offscreen platform.
+int commandPayslips(const Arguments& a) {
+    std::map<std::string, std::string> values = a.options;
+    if (a.flags.count("remarks"))
+        values["remarks"] = "1";
+    try {
+        const PayslipsCommandOptions options = parsePayslipsOptions(values);
+        const PayslipsGuiScope gui;
+        const PayslipsCommandResult r = runPayslipsCommand(options);
+        for (const fs::path& f : r.files)
+            std::printf("%s\n", f.string().c_str());
+        for (int slot : r.manualBonusTax)
+            std::fprintf(stderr, "slot %d: the bonus income tax cannot be computed automatically\n", slot);
+    } catch (const PayslipsUsageError& e) {
+        throw UsageError(e.what());
+    }
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -400,7 +431,18 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        const std::string first = argc > 1 ? argv[1] : "";
+        const std::vector<std::string> words(argv + (argc > 1 ? 1 : argc), argv + argc);
+        if (cli::isExportCommand(first))
+            return cli::runExportCommand(words, std::cerr);
+        if (first == "backup" || first == "restore")
+            return runBackupCommand(words, SettingsStore::forCurrentUser(), instanceLockFile(settingsFolder()),
+                                    {std::cin, std::cout, std::cerr});
         const Arguments a = parseArguments(argc, argv);
+#ifdef PAYDESK_CLI_PAYSLIPS
+        if (a.command == "payslips")
+            return commandPayslips(a);
+#endif
         if (a.command == "tax")
             return commandTax(a);
         if (a.command == "bonus-tax")

@@ -64,8 +64,10 @@ void PayrollSession::recalculateAll(MessageBox& messages) {
 
 void PayrollSession::save(MessageBox& messages) {
     recalculateAll(messages);
-    savePeriod(currentYearFile, header, currentPeriod, period);
+    writePeriod();
 }
+
+void PayrollSession::writePeriod() { savePeriod(currentYearFile, header, currentPeriod, period); }
 
 bool PayrollSession::saveReporting(MessageBox& messages) {
     try {

@@ -75,6 +75,9 @@ public:
     // Recalculates and writes the period into its yearly file. A failure
     // throws and leaves the file and the header as they were.
     void save(MessageBox& messages);
+    // Writes the period as it stands, without recalculating (for a caller
+    // that has just recalculated and asks no questions).
+    void writePeriod();
     // The same for the operator: a failure is shown as "保存できませんでした。"
     // with the file and the reason; false then.
     bool saveReporting(MessageBox& messages);
