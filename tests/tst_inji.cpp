@@ -13,37 +13,17 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include "support/CommandOutput.h"
 #include <gtest/gtest.h>
 
 using namespace paydesk;
+using paydesk::test::run;
+using paydesk::test::withoutBlanks;
 using paydesk::test::PayslipFixture;
 using paydesk::test::ScriptedMessages;
 using paydesk::test::TempDir;
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            out.append(buf, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-std::string withoutBlanks(std::string s) {
-    const std::string wide = "\u3000";
-    for (std::size_t at; (at = s.find(wide)) != std::string::npos;)
-        s.erase(at, wide.size());
-    std::string out;
-    for (char ch : s)
-        if (ch != ' ')
-            out += ch;
-    return out;
-}
 
 // The dialog over the fixture period, its settings in a fresh folder.
 struct InjiFixture {

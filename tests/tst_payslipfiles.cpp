@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include "support/CommandOutput.h"
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 
 using namespace paydesk;
+using paydesk::test::run;
+using paydesk::test::withoutBlanks;
 using paydesk::report::PayslipFileFormat;
 using paydesk::test::PayslipFixture;
 using paydesk::test::ScriptedMessages;
@@ -27,29 +30,6 @@ using paydesk::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            out.append(buf, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-std::string withoutBlanks(std::string s) {
-    const std::string wide = "\u3000";
-    for (std::size_t at; (at = s.find(wide)) != std::string::npos;)
-        s.erase(at, wide.size());
-    std::string out;
-    for (char ch : s)
-        if (ch != ' ')
-            out += ch;
-    return out;
-}
 
 // A field of pdfinfo's listing, without the padding.
 std::string infoField(const std::string& info, const std::string& field) {
