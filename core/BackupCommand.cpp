@@ -14,17 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Message texts use "\r" for a line break; a terminal wants "\n".
+// Message texts use "\r" for a line break; the command line reports an
+// error on one line, as every other command does.
 std::string lines(std::string text) {
     for (char& c : text)
-        if (c == '\r')
-            c = '\n';
-    return text;
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return "paydesk-cli: " + text;
 }
 
 int usage(std::ostream& err, const std::string& problem) {
-    err << "paydesk-cli: " << problem << "\n"
-        << "usage: paydesk-cli backup --to DIR | paydesk-cli restore --from DIR [--yes]\n";
+    err << "paydesk-cli: " << problem << " (usage: paydesk-cli backup --to DIR | paydesk-cli restore --from DIR [--yes])\n";
     return 2;
 }
 

@@ -206,6 +206,7 @@ TEST_F(BackupCommandTest, BadArgumentsExitWithTwo) {
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(err.str().find("usage:"), std::string::npos);
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";
     }
 }
 
@@ -248,13 +249,16 @@ TEST_F(BackupCommandTest, ABadFolderIsReportedAndChangesNothing) {
     writeBytes(backup / "令和8年給与･賞与.dat", std::string(921600, '\2'));
     writeBytes(backup / "Paydesk.ini", "[Option]\n");
     EXPECT_EQ(run({"restore", "--from", backup.string(), "--yes"}), 1);
-    EXPECT_EQ(err.str().substr(0, std::string(kRestoreFailed).size()), kRestoreFailed);
+    const std::string restoreFailed = std::string("paydesk-cli: ") + std::string(kRestoreFailed);
+    EXPECT_EQ(err.str().substr(0, restoreFailed.size()), restoreFailed);
     EXPECT_EQ(err.str().find('\r'), std::string::npos);
+    EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=current\n");
     EXPECT_TRUE(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat") ==
                 std::string(kYearlyFileSize, '\1'));
     EXPECT_FALSE(fs::exists(lock));
 
     EXPECT_EQ(run({"backup", "--to", (backup / "令和8年給与･賞与.dat" / "x").string()}), 1);
-    EXPECT_EQ(err.str().substr(0, std::string(kBackupFailed).size()), kBackupFailed);
+    const std::string backupFailed = std::string("paydesk-cli: ") + std::string(kBackupFailed);
+    EXPECT_EQ(err.str().substr(0, backupFailed.size()), backupFailed);
 }
