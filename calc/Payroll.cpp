@@ -17,7 +17,9 @@ constexpr int kEmployed = 1; // 在職
 constexpr int kMonthly = 1;  // 月給
 constexpr int kDaily = 2;    // 日給
 constexpr std::int32_t kBonusUnit = 1000;
-constexpr std::int32_t kHealthBonusCap = 2000000;
+// Health insurance and nursing care: the standard bonus amounts of a fiscal
+// year count up to this sum (welfare pension keeps its cap per bonus).
+constexpr std::int64_t kHealthBonusYearCap = 5730000;
 constexpr std::int32_t kPensionBonusCap = 1500000;
 constexpr std::int64_t kAutomaticTaxRatio = 10;
 
@@ -120,7 +122,8 @@ struct Payroll::Answers {
 
     const GridColumnSource* plannedGrid = nullptr;
     std::unique_ptr<GridPlan> plan;
-    std::map<int, std::unique_ptr<PeriodBlock>> months; // null: no such file
+    std::map<int, std::unique_ptr<PeriodBlock>> months; // period p, or -p of the year before; null: no file
+    std::array<std::unique_ptr<FileHeader>, 2> headers;  // this year's file, the year before's
     std::map<std::string, bool> tableFiles;
 };
 
@@ -460,7 +463,9 @@ bool Payroll::CalcBonus(int slot) {
 
     // The standard bonus amount, in whole thousands, and its two caps.
     const std::int64_t standard = t.taxable / kBonusUnit * kBonusUnit;
-    const long double s2 = static_cast<long double>(std::min<std::int64_t>(standard, kHealthBonusCap));
+    const std::int64_t healthLeft =
+        std::max<std::int64_t>(0, kHealthBonusYearCap - earlierStandardBonuses(emp.get(Emp::Text::RecordId)));
+    const long double s2 = static_cast<long double>(std::min<std::int64_t>(standard, healthLeft));
     const long double s15 = static_cast<long double>(std::min<std::int64_t>(standard, kPensionBonusCap));
     const auto premium = [&](Deduction item, Emp::Byte flag, long double base) {
         if (!deductionInLayout(item, form)) {
@@ -557,28 +562,82 @@ bool Payroll::tableFileThere(const ReferenceTableFile& file) const {
     return it->second;
 }
 
-const PeriodBlock* Payroll::storedMonth(int month) const {
-    const int key = std::max(month, 0);
+std::filesystem::path Payroll::yearFile(bool previousYear) const {
+    if (!previousYear)
+        return in_.currentYearFile;
+    // The calendar year before the current file's year, named as the era
+    // calendar names that year.
+    auto era = parseYearlyFileName(in_.currentYearFile.filename().string());
+    if (!era)
+        return {};
+    return in_.currentYearFile.parent_path() / previousYearFileName(*era);
+}
+
+const PeriodBlock* Payroll::storedPeriod(bool previousYear, int period) const {
+    const int key = previousYear ? -period : period;
     auto [it, added] = answers_->months.try_emplace(key);
     if (!added)
         return it->second.get();
-    std::filesystem::path file = in_.currentYearFile;
-    int period = month;
-    if (month < 1) {
-        // December of the calendar year before the current file's year.
-        auto era = parseYearlyFileName(in_.currentYearFile.filename().string());
-        if (!era)
-            return nullptr;
-        file = in_.currentYearFile.parent_path() / previousYearFileName(*era);
-        period = 12;
-    }
+    const std::filesystem::path file = yearFile(previousYear);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    if (file.empty() || !std::filesystem::exists(file, ec))
         return nullptr;
     auto block = std::make_unique<PeriodBlock>();
-    loadPeriod(file, std::min(period, 12), *block);
+    loadPeriod(file, period, *block);
     it->second = std::move(block);
     return it->second.get();
+}
+
+const FileHeader* Payroll::storedHeader(bool previousYear) const {
+    std::unique_ptr<FileHeader>& cached = answers_->headers[previousYear ? 1 : 0];
+    if (cached)
+        return cached.get();
+    const std::filesystem::path file = yearFile(previousYear);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec))
+        return nullptr;
+    cached = std::make_unique<FileHeader>(readHeader(file));
+    return cached.get();
+}
+
+const PeriodBlock* Payroll::storedMonth(int month) const {
+    return month < 1 ? storedPeriod(true, 12) : storedPeriod(false, std::min(month, 12));
+}
+
+std::int64_t Payroll::earlierStandardBonuses(std::string_view recordId) const {
+    const int bonus = in_.currentPeriod - 12;
+    const int month = in_.header.bonusMonth(bonus);
+    const int day = in_.header.bonusDay(bonus);
+    if (recordId.empty() || month < 1 || month > 12)
+        return 0;
+    // The fiscal year runs from April to March: a bonus paid January to
+    // March also counts those paid from April of the calendar year before.
+    const bool fromApril = month >= 4;
+    const auto before = [&](int m, int d) { return m < month || (m == month && d < day); };
+    std::int64_t sum = 0;
+    const auto add = [&](bool previousYear, int other) {
+        const PeriodBlock* block = storedPeriod(previousYear, 12 + other);
+        if (!block)
+            return;
+        for (int s = 1; s <= kSlotCount; ++s)
+            if (block->employee(s).get(Emp::Text::RecordId) == recordId)
+                sum += std::int64_t{block->payment(s).get(Payment::TaxableTotal)} / kBonusUnit * kBonusUnit;
+    };
+    for (int other = 1; other <= 3; ++other) {
+        if (other == bonus || !in_.header.saved(12 + other))
+            continue;
+        const int m = in_.header.bonusMonth(other);
+        if (m >= 1 && (m >= 4) == fromApril && before(m, in_.header.bonusDay(other)))
+            add(false, other);
+    }
+    if (!fromApril) {
+        if (const FileHeader* previous = storedHeader(true)) {
+            for (int other = 1; other <= 3; ++other)
+                if (previous->saved(12 + other) && previous->bonusMonth(other) >= 4)
+                    add(true, other);
+        }
+    }
+    return sum;
 }
 
 std::int32_t Payroll::PrevMonthAfterSocial(int month, std::string_view recordId) const {

@@ -87,9 +87,17 @@ private:
     bool paymentInLayout(Payment item, int payForm) const;
     bool deductionInLayout(Deduction item, int payForm) const;
     void readVariableRows(int slot, int payForm, const GridColumnSource& grid, bool bonus);
-    // The stored block of a salary month, or of December of the year before;
-    // null when the file does not exist. Read once per month asked.
+    // The stored block of a salary month, or of December of the year before
+    // (month 0); null when the file does not exist. Each block is read once.
     const PeriodBlock* storedMonth(int month) const;
+    // A stored period of this year's file or of the calendar year before's,
+    // and that file's header; null when the file does not exist.
+    std::filesystem::path yearFile(bool previousYear) const;
+    const PeriodBlock* storedPeriod(bool previousYear, int period) const;
+    const FileHeader* storedHeader(bool previousYear) const;
+    // The standard bonus amounts (課税支給合計 down to whole thousands) of the
+    // employee's bonuses paid earlier in the same fiscal year.
+    std::int64_t earlierStandardBonuses(std::string_view recordId) const;
     // Whether the table file is still where it was loaded from, asked once.
     bool tableFileThere(const ReferenceTableFile& file) const;
 

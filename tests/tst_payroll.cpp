@@ -298,11 +298,12 @@ TEST_F(PayrollTest, PaidLeaveLeftOfThePreviousMonth) {
 TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {
     struct Case {
         std::int32_t bonus;
-        std::int32_t health;   // 5% of min(S, 2,000,000)
+        std::int32_t health;   // 5% of S, S within the fiscal year's 5,730,000
         std::int32_t pension;  // 9.15% of min(S, 1,500,000)
-        std::int32_t nursing;  // 0.81% of min(S, 2,000,000)
+        std::int32_t nursing;  // 0.81% of S, capped like health insurance
     };
-    for (Case c : {Case{1234567, 61700, 112911, 9995}, Case{2345999, 100000, 137250, 16200}}) {
+    for (Case c : {Case{1234567, 61700, 112911, 9995}, Case{2345999, 117250, 137250, 18994},
+                   Case{6000000, 286500, 137250, 46413}}) {
         EmployeeRecord e = employee(1, 1, "260401_090000");
         e.set(Emp::Byte::HealthInsurance, 1);
         e.set(Emp::Byte::WelfarePension, 1);
@@ -313,6 +314,65 @@ TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {
         EXPECT_EQ(ded(1, Deduction::HealthInsurance), c.health) << c.bonus;
         EXPECT_EQ(ded(1, Deduction::WelfarePension), c.pension) << c.bonus;
         EXPECT_EQ(ded(1, Deduction::NursingCare), c.nursing) << c.bonus;
+    }
+}
+
+// Health insurance counts the standard bonus amounts of the fiscal year (April
+// to March) up to 5,730,000 together; earlier bonuses are found by record ID
+// in this year's file and, for a bonus paid January to March, in the year
+// before's.
+TEST_F(PayrollTest, TheHealthBonusCapIsSharedByTheFiscalYear) {
+    struct Earlier {
+        bool previousYear;
+        int bonus;       // 1 summer, 2 winter, 3 the third
+        int month, day;  // its pay date
+    };
+    struct Case {
+        const char* what;
+        int bonus, month, day; // this bonus and its pay date
+        Earlier earlier;
+        std::int32_t health;   // 5% of the base
+    };
+    const Case cases[] = {
+        {"after 4,000,000 in July", 2, 12, 10, {false, 1, 7, 10}, 86500},       // 1,730,000
+        {"February counts last July", 3, 2, 20, {true, 1, 7, 10}, 86500},
+        {"February, last March is another year", 3, 2, 20, {true, 1, 3, 10}, 150000},
+        {"a bonus on the same day is not earlier", 2, 7, 10, {false, 1, 7, 10}, 150000},
+        {"one day later it is", 2, 7, 11, {false, 1, 7, 10}, 86500},
+        {"a January bonus counts for March", 3, 3, 1, {false, 2, 1, 15}, 86500},
+        {"a March bonus does not count for July", 1, 7, 10, {false, 3, 3, 1}, 150000},
+    };
+    const std::filesystem::path previousFile = dir / "令和7年給与･賞与.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(yearFile);
+        std::filesystem::remove(previousFile);
+        createYearlyFile(yearFile);
+        createYearlyFile(previousFile);
+        header = FileHeader{};
+
+        // The earlier bonus: 4,000,000 for the same person in another slot.
+        PeriodBlock earlier;
+        EmployeeRecord then = earlier.employee(5);
+        then.set(Emp::Text::RecordId, "260401_090000");
+        then.set(Emp::Byte::Status, 1);
+        earlier.payment(5).set(Payment::TaxableTotal, 4000999);
+        const std::filesystem::path file = c.earlier.previousYear ? previousFile : yearFile;
+        FileHeader stored = readHeader(file);
+        stored.setBonusDate(c.earlier.bonus, c.earlier.month, c.earlier.day);
+        savePeriod(file, stored, 12 + c.earlier.bonus, earlier);
+        if (!c.earlier.previousYear)
+            header = stored;
+        header.setBonusDate(c.bonus, c.month, c.day);
+
+        EmployeeRecord e = employee(1, 1, "260401_090000");
+        e.set(Emp::Byte::HealthInsurance, 1);
+        e.set(Emp::Byte::WelfarePension, 1);
+        period.payment(1).set(Payment::Bonus, 3000000);
+        layout.load(ProfileFile{}, PayslipLayout::Kind::Bonus, true);
+        payroll(12 + c.bonus).CalcBonus(1);
+        EXPECT_EQ(ded(1, Deduction::HealthInsurance), c.health);
+        EXPECT_EQ(ded(1, Deduction::WelfarePension), 137250) << "pension keeps 1,500,000 per bonus";
     }
 }
 
