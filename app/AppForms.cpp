@@ -1,6 +1,7 @@
 #include "AppForms.h"
 
 #include "AppContext.h"
+#include "Messages.h"
 
 #include <ctime>
 #include "TfmConfig.h"
@@ -79,9 +80,14 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
     });
     fmInji->setPdfExportAction(
         [askFolder](TfmInji& dialog) { savePayslipFiles(dialog, report::PayslipFileFormat::Pdf, askFolder); });
-    fmMembList->setEditor([this](int slot) {
+    fmMembList->setEditor([this, &ctx, &messages](int slot) {
         fmMembEdit->setSlot(slot);
-        return fmMembEdit->exec() == QDialog::Accepted;
+        if (fmMembEdit->exec() != QDialog::Accepted)
+            return false;
+        // A birth date or a box just changed: the age rule is checked again.
+        if (const std::string notice = ctx.nursingCareNotice(); !notice.empty())
+            messages.information(notice);
+        return true;
     });
     fmConfig->setRateChooser([this]() -> std::optional<double> {
         if (fmKenRitu->exec() != QDialog::Accepted)

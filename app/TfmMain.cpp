@@ -173,6 +173,8 @@ void TfmMain::openPeriod() {
     StrGrid_->setFocus();
     if (ctx_.settingsNeeded)
         sbConfigClick();
+    else if (const std::string notice = ctx_.nursingCareNotice(); !notice.empty())
+        messages_.information(notice);
     // The first cell is selected once the window has settled.
     QTimer::singleShot(100, this, [this] { StrGrid_->selectModelCell(1, 1); });
 }

@@ -243,6 +243,28 @@ TEST_F(Month, ADamagedFileInTheChangeCheckKeepsTheWindowOpen) {
     EXPECT_EQ(fromCp932(ctx.period.employee(1).get(Emp::Text::Name)), "山田太郎");
 }
 
+TEST_F(Month, OpeningAMonthTellsWhoseNursingCareBoxDiffersFromTheAgeRule) {
+    writeSettings("[Option]\r\nDefJikanD=8.00\r\n");
+    saveFebruary();
+    // 山田太郎 turns 40 on 2 February 2026: March's pay takes February's
+    // premium, which he owes; his box is still off.
+    PeriodBlock b;
+    loadPeriod(ctx.settings.dataFolder() / "令和8年給与･賞与.dat", 2, b);
+    EmployeeRecord m = b.employee(1);
+    m.set(Emp::Byte::HealthInsurance, 1);
+    m.set(Emp::Byte::BirthEra, 3);
+    m.set(Emp::Byte::BirthYear, 61); // 昭和61 = 1986
+    m.set(Emp::Byte::BirthMonth, 2);
+    m.set(Emp::Byte::BirthDay, 2);
+    FileHeader h = readHeader(ctx.settings.dataFolder() / "令和8年給与･賞与.dat");
+    savePeriod(ctx.settings.dataFolder() / "令和8年給与･賞与.dat", h, 2, b);
+    choose(3, "21", "168:00");
+    start();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"介護保険料の徴収開始/終了の対象者がいます。\r"
+                                                         "　山田太郎：介護保険料の徴収を開始して下さい。"});
+    EXPECT_FALSE(ctx.period.employee(1).get(Emp::Byte::NursingCare)) << "the box is the operator's to change";
+}
+
 TEST_F(Month, TimeStyleZeroShowsDecimalHours) {
     writeSettings("[Option]\r\nDefJikanD=8.00\r\nTimeStyle=0\r\n");
     saveFebruary();

@@ -2,10 +2,23 @@
 
 #include "FileIo.h"
 #include "Messages.h"
+#include "NursingCare.h"
 
 #include <memory>
 
 namespace paydesk {
+
+std::string PayrollSession::nursingCareNotice() const {
+    if (currentPeriod < 1 || currentPeriod > 12)
+        return {};
+    const std::optional<EraYear> era = parseYearlyFileName(currentYearFile.filename().string());
+    const std::optional<int> year = era ? gregorianYear(era->eraName, era->year) : std::nullopt;
+    if (!year)
+        return {};
+    const bool january = currentPeriod == 1;
+    return nursingCareMessage(
+        nursingCareChanges(period, january ? *year - 1 : *year, january ? 12 : currentPeriod - 1));
+}
 
 void PayrollSession::attachGrid(const GridColumnSource* grid, std::function<void()> commitEditing) {
     grid_ = grid;

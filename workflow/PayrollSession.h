@@ -92,6 +92,11 @@ public:
     // shown; the period in memory is kept as it was.
     bool askToSaveChanges(MessageBox& messages);
 
+    // For a salary period, the information message naming the employees
+    // whose 介護保険料を徴収 box differs from the age rule for the premium
+    // month (the month before the payroll month); empty otherwise.
+    std::string nursingCareNotice() const;
+
 private:
     const GridColumnSource* grid_ = nullptr;
     std::function<void()> commitEditing_;
