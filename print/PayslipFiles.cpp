@@ -15,9 +15,6 @@
 #include <QPdfWriter>
 #include <QScreen>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace paydesk {
 
@@ -36,30 +33,6 @@ report::PayslipInputs alone(const report::PayslipInputs& in) {
 // A PDF's resolution: fine enough that the millimetre grid of the renderer
 // lands on whole device units without visible rounding.
 constexpr int kPdfDpi = 1200;
-
-// Payslips are personal data: a new file is made private before any byte
-// reaches it, and a file of an earlier run becomes private as it is
-// replaced (the atomic write keeps the bits of the file it replaces). A
-// file made here and not written is taken away again.
-void writePrivateFile(const fs::path& path, std::string_view bytes) {
-    bool created = false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        created = true;
-    } else {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::chmod(path.c_str(), 0600);
-    }
-    try {
-        writeFileAtomically(path, bytes);
-    } catch (...) {
-        if (created)
-            ::unlink(path.c_str());
-        throw;
-    }
-}
 
 } // namespace
 
@@ -136,7 +109,7 @@ void writePayslipFiles(const report::PayslipInputs& in,
         } catch (const std::exception& e) {
             throw IoError(file.path, e.what(), 0);
         }
-        writePrivateFile(file.path, bytes);
+        writeFileAtomically(file.path, bytes);
     }
 }
 

@@ -3,33 +3,9 @@
 #include "Codec.h"
 #include "FileIo.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace paydesk::report {
 
 namespace fs = std::filesystem;
-
-void writePrivateFile(const fs::path& file, const std::string& bytes) {
-    // The atomic write keeps the permission bits of the file it replaces, so
-    // a new file is first created empty with the owner's bits alone.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const bool created = fd >= 0;
-    if (fd >= 0)
-        ::close(fd);
-    else if (errno != EEXIST)
-        throw IoError(file, "", errno);
-    try {
-        writeFileAtomically(file, bytes);
-    } catch (...) {
-        if (created) {
-            std::error_code ec;
-            fs::remove(file, ec);
-        }
-        throw;
-    }
-}
 
 std::string overwriteQuestion(const fs::path& file) {
     return "同名のファイルが存在します。上書きしますか？\r\r" + file.string();
@@ -52,7 +28,7 @@ bool writeMonthlyCsv(const fs::path& file, const std::string& bytes, MessageBox&
     if (!mayWrite(file, messages))
         return false;
     try {
-        writePrivateFile(file, bytes);
+        writeFileAtomically(file, bytes);
         return true;
     } catch (const std::exception& e) {
         messages.error(fileErrorText("保存できませんでした。", e));
@@ -74,7 +50,7 @@ LedgerExportResult writeLedgerCsvFiles(const fs::path& chosen, const std::vector
             return result;
         try {
             const LedgerData data = ledgerData(e.get(EmployeeRecord::Text::RecordId), read);
-            writePrivateFile(file, ledgerCsv(data, settings));
+            writeFileAtomically(file, ledgerCsv(data, settings));
         } catch (const std::exception& err) {
             messages.error(fileErrorText(kWriteStoppedText, err));
             return result;

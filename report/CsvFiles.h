@@ -12,10 +12,6 @@
 // per file, atomic writes, and a report when a write fails.
 namespace paydesk::report {
 
-// Writes the file atomically; a new file is made readable by its owner only
-// (the exports hold personal data). An existing file keeps its bits.
-void writePrivateFile(const std::filesystem::path& file, const std::string& bytes);
-
 // "同名のファイルが存在します。上書きしますか？" with the file's full name.
 std::string overwriteQuestion(const std::filesystem::path& file);
 

@@ -158,7 +158,7 @@ int commandCsv(const Options& o) {
     Payroll payroll(PayrollInputs{*block, header, settings, layout, tables, dirs, period, file});
     payroll.recalculateAll(nullptr);
 
-    report::writePrivateFile(out, report::monthlyListCsv(*block, settings, mode));
+    writeFileAtomically(out, report::monthlyListCsv(*block, settings, mode));
     return 0;
 }
 
@@ -203,7 +203,7 @@ int commandLedgerCsv(const Options& o) {
             dir / fromCp932(report::ledgerFileName(slot, e.get(EmployeeRecord::Text::Name),
                                                    toCp932(chosen)));
         checkTarget(target, force);
-        report::writePrivateFile(
+        writeFileAtomically(
             target, report::ledgerCsv(
                         report::ledgerData(e.get(EmployeeRecord::Text::RecordId), read), settings));
     }
