@@ -22,14 +22,6 @@ static_assert(kBasicInfoSize + kPreviousSlotCount * (kEmployeeSize + kAttendance
               kPreviousBlockSize);
 static_assert(kTemplateFileSize == kEmployeeSize);
 
-std::string lowerAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string readRequired(const fs::path& path) {
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes)

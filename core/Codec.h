@@ -32,4 +32,14 @@ std::string cutToByteLimit(std::string_view cp932, std::size_t maxBytes);
 // code page 932 form.
 inline std::string sj(std::string_view utf8) { return toCp932(utf8); }
 
+// The text with A..Z lowered and every other byte as it stands: file names
+// compared without regard to letter case, as the earlier versions did.
+inline std::string lowerAscii(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 } // namespace paydesk

@@ -1,6 +1,7 @@
 #include "FolderChoice.h"
 
 #include "Backup.h"
+#include "Codec.h"
 #include "Messages.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@ namespace paydesk {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -88,21 +81,35 @@ std::vector<Drive> chooseDrives(const fs::path& home, const std::vector<Volume>&
     return drives;
 }
 
-std::vector<std::string> subfolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
+namespace {
+
+// Calls the function with the name of each folder listed under a folder
+// (at the root, not the kernel's views of processes and devices, which hold
+// nothing to keep) until it returns false.
+template <typename Visit>
+void visitSubfolders(const fs::path& folder, Visit visit) {
     const bool atRoot = plain(folder) == "/";
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_directory(typeError))
             continue;
         std::string name = it->path().filename().string();
-        // The kernel's views of processes and devices hold nothing to keep.
         if (atRoot && (name == "proc" || name == "sys" || name == "dev"))
             continue;
-        names.push_back(std::move(name));
+        if (!visit(std::move(name)))
+            return;
     }
+}
+
+} // namespace
+
+std::vector<std::string> subfolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    visitSubfolders(folder, [&](std::string name) {
+        names.push_back(std::move(name));
+        return true;
+    });
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const std::string la = lowerAscii(a), lb = lowerAscii(b);
         return la != lb ? la < lb : a < b;
@@ -111,21 +118,12 @@ std::vector<std::string> subfolderNames(const fs::path& folder) {
 }
 
 bool hasSubfolders(const fs::path& folder) {
-    const bool atRoot = plain(folder) == "/";
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_directory(typeError))
-            continue;
-        if (atRoot) {
-            const std::string name = it->path().filename().string();
-            if (name == "proc" || name == "sys" || name == "dev")
-                continue;
-        }
-        return true;
-    }
-    return false;
+    bool found = false;
+    visitSubfolders(folder, [&](const std::string&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 FolderWalk walkToFolder(const std::vector<Drive>& drives, const fs::path& folder) {

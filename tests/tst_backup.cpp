@@ -11,10 +11,14 @@
 #include "support/TempDir.h"
 
 #include <fstream>
+#include "support/FolderSnapshot.h"
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace paydesk;
+using paydesk::test::sameBytes;
+using paydesk::test::sameFiles;
+using paydesk::test::snapshot;
 using paydesk::test::FileSizeLimit;
 using paydesk::test::ScriptedMessages;
 using paydesk::test::TempDir;
@@ -42,41 +46,6 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 
 std::string bytesOf(const fs::path& path) {
     return readWholeFile(path).value_or("<missing>");
-}
-
-// Every file of a folder and its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = bytesOf(entry.path());
-    return files;
-}
-
-// Compares file contents without printing megabytes when they differ.
-::testing::AssertionResult sameBytes(const std::string& a, const std::string& b) {
-    if (a == b)
-        return ::testing::AssertionSuccess();
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return ::testing::AssertionFailure()
-           << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << i;
-}
-
-::testing::AssertionResult sameFiles(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-    for (const auto& [name, bytes] : a) {
-        auto other = b.find(name);
-        if (other == b.end())
-            return ::testing::AssertionFailure() << name << " only in the first";
-        if (auto same = sameBytes(bytes, other->second); !same)
-            return ::testing::AssertionFailure() << name << ": " << same.message();
-    }
-    for (const auto& [name, bytes] : b)
-        if (!a.count(name))
-            return ::testing::AssertionFailure() << name << " only in the second";
-    return ::testing::AssertionSuccess();
 }
 
 std::string firstLine(const std::string& text) {

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <fstream>
+#include "support/FolderSnapshot.h"
 #include <gtest/gtest.h>
 #include <map>
 
@@ -36,40 +37,6 @@ namespace {
 void writeBytes(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = *readWholeFile(entry.path());
-    return files;
-}
-
-// Compares file contents without printing megabytes when they differ.
-::testing::AssertionResult sameBytes(const std::string& a, const std::string& b) {
-    if (a == b)
-        return ::testing::AssertionSuccess();
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return ::testing::AssertionFailure()
-           << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << i;
-}
-
-::testing::AssertionResult sameFiles(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-    for (const auto& [name, bytes] : a) {
-        auto other = b.find(name);
-        if (other == b.end())
-            return ::testing::AssertionFailure() << name << " only in the first";
-        if (auto same = sameBytes(bytes, other->second); !same)
-            return ::testing::AssertionFailure() << name << ": " << same.message();
-    }
-    for (const auto& [name, bytes] : b)
-        if (!a.count(name))
-            return ::testing::AssertionFailure() << name << " only in the second";
-    return ::testing::AssertionSuccess();
 }
 
 // Points HOME at a folder for the lifetime of the object.

@@ -1,7 +1,7 @@
 #include "Codec.h"
 #include "InputHelpers.h"
 #include "TfmInji.h"
-#include "support/PayslipFixture.h"
+#include "support/PrintDialogFixture.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -25,21 +25,9 @@ using paydesk::test::TempDir;
 
 namespace {
 
-// The dialog over the fixture period, its settings in a fresh folder.
-struct InjiFixture {
-    TempDir dir;
-    SettingsStore store{dir.path()};
-    PayslipFixture data;
-    int period = 3;
-    std::filesystem::path yearFile = dir.path() / "令和8年給与･賞与.dat";
-    std::vector<int> selection{1, 2, 3};
-    ScriptedMessages messages;
-    TfmInji dialog{PrintSource{data.period, data.header, data.settings, data.layout, store, period, yearFile,
-                               [] { return Date{2026, 3, 20}; }, [this] { return selection; }},
-                   messages};
-
+// The payslip job's dialog.
+struct InjiFixture : paydesk::test::PrintDialogFixture {
     InjiFixture() {
-        data.settings.prnRuikei = false; // no yearly file here
         dialog.setWindowTitle(QStringLiteral("給与明細書"));
         dialog.setTag(299);
     }

@@ -2,7 +2,7 @@
 #include "TfmInji.h"
 #include "TfmPreView.h"
 #include "support/ModalDriver.h"
-#include "support/PayslipFixture.h"
+#include "support/PrintDialogFixture.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -21,21 +21,10 @@ using namespace paydesk::test;
 
 namespace {
 
-struct PreviewFixture {
-    TempDir dir;
-    SettingsStore store{dir.path()};
-    PayslipFixture data;
-    int period = 3;
-    std::filesystem::path yearFile = dir.path() / "令和8年給与･賞与.dat";
-    std::vector<int> selection{1, 2, 3};
-    ScriptedMessages messages;
-    TfmInji dialog{PrintSource{data.period, data.header, data.settings, data.layout, store, period, yearFile,
-                               [] { return Date{2026, 3, 20}; }, [this] { return selection; }},
-                   messages};
+struct PreviewFixture : PrintDialogFixture {
     TfmPreView preview;
 
     PreviewFixture() {
-        data.settings.prnRuikei = false;
         dialog.setTag(299);
         dialog.printToFile(QString::fromStdString((dir.path() / "preview.pdf").string()));
         dialog.setPreviewAction([this](TfmInji& job) { return preview.preview(job); });
