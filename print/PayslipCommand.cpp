@@ -3,7 +3,7 @@
 #include "Codec.h"
 #include "EraCalendar.h"
 #include "FileIo.h"
-#include "Payroll.h"
+#include "PayrollSession.h"
 #include "PayslipFiles.h"
 #include "PayslipLayout.h"
 #include "Platform.h"
@@ -110,7 +110,6 @@ PayslipsCommandOptions parsePayslipsOptions(const std::map<std::string, std::str
 }
 
 PayslipsCommandResult runPayslipsCommand(const PayslipsCommandOptions& o) {
-    const bool bonusPeriod = o.period > 12;
     const std::optional<EraYear> era = parseYearlyFileName(o.dataFile.filename().string());
     if (!era)
         throw PayslipsUsageError(
@@ -122,18 +121,9 @@ PayslipsCommandResult runPayslipsCommand(const PayslipsCommandOptions& o) {
     if (o.settingsFile && !fs::exists(settingsFile))
         throw IoError(settingsFile, "", ENOENT);
     const ProfileFile profile = ProfileFile::load(settingsFile);
-    const SettingsRecord settings = SettingsRecord::fromProfile(profile);
-    PayslipLayout layout;
-    layout.load(profile, bonusPeriod ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary,
-                true);
-
-    if (!fs::exists(o.dataFile))
-        throw IoError(o.dataFile, "", ENOENT);
-    if (fs::file_size(o.dataFile) != kYearlyFileSize)
-        throw IoError(o.dataFile, "年度データファイルではありません(大きさが違います)。", EINVAL);
-    const FileHeader header = readHeader(o.dataFile);
-    PeriodBlock block;
-    loadPeriod(o.dataFile, o.period, block);
+    PayrollSession session(SettingsStore::forCurrentUser());
+    session.openForTool(o.dataFile, o.period, profile, o.tableDirs.empty() ? referenceTableDirs() : o.tableDirs);
+    const PeriodBlock& block = session.period;
 
     std::vector<int> slotNumbers;
     if (o.slotNumbers) {
@@ -152,14 +142,10 @@ PayslipsCommandResult runPayslipsCommand(const PayslipsCommandOptions& o) {
     }
 
     // Every export works on freshly calculated amounts.
-    const std::vector<fs::path> dirs = o.tableDirs.empty() ? referenceTableDirs() : o.tableDirs;
-    const ReferenceTables tables = loadReferenceTables(dirs);
-    Payroll payroll(
-        PayrollInputs{block, header, settings, layout, tables, dirs, o.period, o.dataFile});
     PayslipsCommandResult result;
-    result.manualBonusTax = payroll.recalculateAll(nullptr);
+    result.manualBonusTax = session.recalculateAll();
 
-    report::PayslipInputs in(block, header, settings, layout);
+    report::PayslipInputs in(session.period, session.header, session.record, session.layout);
     in.currentPeriod = o.period;
     in.era = *era;
     in.yearlyFile = o.dataFile;
@@ -176,7 +162,7 @@ PayslipsCommandResult runPayslipsCommand(const PayslipsCommandOptions& o) {
         in.options.date = {toCp932(payEra.eraName) + " " + twoWide(payEra.year), twoWide(d.month),
                            twoWide(d.day)};
     } else {
-        const PaydayTexts t = report::defaultPayDate(o.period, block.basicInfo(), header, *era);
+        const PaydayTexts t = report::defaultPayDate(o.period, block.basicInfo(), session.header, *era);
         in.options.date = {toCp932(era->eraName) + " " + t.year, t.month, t.day};
     }
     in.options.comment = report::commentLines(o.comment);

@@ -384,3 +384,22 @@ TEST_F(Cli, ExportsPayslipsAndBackupAreReachable) {
     EXPECT_EQ(readWholeFile(dir / "backup" / yearFile.filename()), readWholeFile(yearFile));
     EXPECT_TRUE(std::filesystem::exists(dir / "backup" / "Paydesk.ini"));
 }
+
+// Every command that calculates checks the tables first: without them the
+// income tax would come out 0 in the export.
+TEST_F(Cli, ExportsWithoutTheTablesWriteNothing) {
+    std::filesystem::create_directories(dir / "no-tables");
+    const std::string common = " --data-file '" + yearFile.string() + "' --period 4 --settings '" +
+                               settingsFile.string() + "' --tables '" + (dir / "no-tables").string() + "'";
+    for (const std::string& command :
+         {"csv" + common + " --out '" + (dir / "一覧.csv").string() + "'",
+          "payslips" + common + " --out-dir '" + (dir / "slips").string() + "'"}) {
+        const CliRun r = cli(command, dir);
+        if (r.err.find("unknown command payslips") != std::string::npos)
+            continue; // a build without Qt has no payslips
+        EXPECT_EQ(r.exitCode, 1) << command << "\n" << r.err;
+        EXPECT_NE(r.err.find("税額表(給与).dat"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "一覧.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "slips" / "給与08-04[山田太郎].pdf"));
+}

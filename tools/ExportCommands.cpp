@@ -5,6 +5,7 @@
 #include "CsvFiles.h"
 #include "FileIo.h"
 #include "Payroll.h"
+#include "PayrollSession.h"
 #include "PayslipLayout.h"
 #include "Platform.h"
 #include "ProfileFile.h"
@@ -141,24 +142,15 @@ int commandCsv(const Options& o) {
             throw UsageError("--group must be none, class or department");
     }
     ProfileFile profile;
-    const SettingsRecord settings = settingsOf(o, &profile);
-    checkDataFile(file);
+    settingsOf(o, &profile);
     checkTarget(out, o.flags.count("force") > 0);
-
-    const bool bonus = period > 12;
-    PayslipLayout layout;
-    layout.load(profile, bonus ? PayslipLayout::Kind::Bonus : PayslipLayout::Kind::Salary, true);
-    FileHeader header = readHeader(file);
-    auto block = std::make_unique<PeriodBlock>();
-    loadPeriod(file, period, *block);
-    const std::vector<fs::path> dirs =
-        o.has("tables") ? std::vector<fs::path>{o.get("tables")} : referenceTableDirs();
-    const ReferenceTables tables = loadReferenceTables(dirs);
-    // As before every print and export: the amounts are recalculated.
-    Payroll payroll(PayrollInputs{*block, header, settings, layout, tables, dirs, period, file});
-    payroll.recalculateAll(nullptr);
-
-    writeFileAtomically(out, report::monthlyListCsv(*block, settings, mode));
+    // As before every print and export: the amounts are recalculated, by the
+    // program's own session.
+    PayrollSession session(SettingsStore::forCurrentUser());
+    session.openForTool(file, period, profile,
+                        o.has("tables") ? std::vector<fs::path>{o.get("tables")} : referenceTableDirs());
+    session.recalculateAll();
+    writeFileAtomically(out, report::monthlyListCsv(session.period, session.record, mode));
     return 0;
 }
 

@@ -361,19 +361,10 @@ int commandRecalc(const Arguments& a) {
     const int period = static_cast<int>(periodNumber);
     const bool bonusPeriod = period > 12;
 
-    // The program's own session: the same open, recalculation and save.
-    const ProfileFile profile = settingsProfile(a);
+    // The program's own session: the same open, recalculation and save; as
+    // at the program's start, no calculation without all three tables.
     PayrollSession session(SettingsStore::forCurrentUser());
-    session.record = SettingsRecord::fromProfile(profile);
-    // As at the program's start: no calculation without all three tables.
-    session.tableDirs = tableDirs(a);
-    session.tables = tablesFor(a, true, true, true);
-
-    if (!fs::exists(file))
-        throw IoError(file, "", ENOENT);
-    if (fs::file_size(file) != kYearlyFileSize)
-        throw IoError(file, "年度データファイルではありません(大きさが違います)。", EINVAL);
-    session.openStored(file, period, profile);
+    session.openForTool(file, period, settingsProfile(a), tableDirs(a));
     const std::vector<int> manual = session.recalculateAll();
 
     const SettingsRecord& settings = session.record;

@@ -38,6 +38,27 @@ void PayrollSession::openStored(const std::filesystem::path& yearFile, int perio
     loadLayout(profile);
 }
 
+void PayrollSession::openForTool(const std::filesystem::path& yearFile, int periodNumber, const ProfileFile& profile,
+                                 std::vector<std::filesystem::path> tableFolders) {
+    record = SettingsRecord::fromProfile(profile);
+    tableDirs = std::move(tableFolders);
+    tables = loadReferenceTables(tableDirs);
+    // Without a table the tax or the premiums would silently come out 0.
+    const std::filesystem::path folder = tableDirs.empty() ? std::filesystem::path() : tableDirs.front();
+    if (!tables.salaryTax)
+        throw IoError(folder / kSalaryTaxTable.name, "表データファイルがありません。", ENOENT);
+    if (!tables.bonusTax)
+        throw IoError(folder / kBonusTaxTable.name, "表データファイルがありません。", ENOENT);
+    if (!tables.healthGrades)
+        throw IoError(folder / kHealthGradeTable.name, "表データファイルがありません。", ENOENT);
+    std::error_code ec;
+    if (!std::filesystem::exists(yearFile, ec))
+        throw IoError(yearFile, "", ENOENT);
+    if (std::filesystem::file_size(yearFile, ec) != kYearlyFileSize)
+        throw IoError(yearFile, "年度データファイルではありません(大きさが違います)。", EINVAL);
+    openStored(yearFile, periodNumber, profile);
+}
+
 PreparedPeriod PayrollSession::preparePeriod(int periodNumber) {
     auto block = std::make_unique<PeriodBlock>();
     const PreparedPeriod prepared = paydesk::preparePeriod(currentYearFile, header, periodNumber, *block);

@@ -60,6 +60,12 @@ public:
     // carried over from earlier data, or empty. Only a complete read
     // replaces the open period and its number; a failure throws.
     PreparedPeriod preparePeriod(int periodNumber);
+    // For a tool without a window (paydesk-cli): the settings record of the
+    // profile, the tables from the folders, which must all be there as at the
+    // program's start, then the stored period. A missing table, a missing
+    // file or one of another size throws IoError naming it.
+    void openForTool(const std::filesystem::path& yearFile, int periodNumber, const ProfileFile& profile,
+                     std::vector<std::filesystem::path> tableFolders);
     // Loads the layout of the open period's kind.
     void loadLayout(const ProfileFile& profile);
 
