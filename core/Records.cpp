@@ -86,7 +86,8 @@ std::size_t PaymentRecord::flagOffset(Payment item) {
 
 std::size_t DeductionRecord::flagOffset(Deduction item) {
     auto k = static_cast<std::size_t>(item);
-    if (k > 11)
+    // 子育て支援金 and 年調過不足 came later and took the next two flag bytes.
+    if (k > 11 && k != 20 && k != 21)
         throw std::out_of_range("deduction item has no manual flag");
     return 108 + k;
 }

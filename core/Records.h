@@ -76,6 +76,7 @@ public:
         NursingRate = 120,
         PensionRate = 128,
         FundRate = 136,
+        ChildSupportRate = 144, // 子ども・子育て支援金, employee share
     };
     enum class Int : std::uint16_t {
         Payday = 64,          // 1..31, 31 = month end
@@ -157,11 +158,14 @@ public:
         PaidLeaveDayPay = 164,
         AbsenceDayDeduction = 168,
         LateHourDeduction = 172,
+        ChildSupportPremium = 176, // 子ども・子育て支援金 per month
         HealthPremium = 200,
         NursingPremium = 208,
         PensionPremium = 216,
         FundPremium = 224,
         TransferFee = 328,
+        HiredOn = 524, // yyyymmdd, 0 = unknown
+        LeftOn = 528,  // yyyymmdd, 0 = none
     };
 
     std::string get(Text field) const { return textAt(textField(field)); }
@@ -271,6 +275,8 @@ enum class Deduction {
     Other1 = 17,
     Other2 = 18,
     Other3 = 19,
+    ChildSupport = 20,       // 子ども・子育て支援金
+    YearEndSettlement = 21,  // 年調過不足: + collected, − refunded
 };
 
 class DeductionRecord : public RecordBytes {
@@ -280,7 +286,8 @@ public:
     void set(Deduction item, std::int32_t v) {
         setInt32At(4 * static_cast<std::size_t>(item), v);
     }
-    // Manual flags exist for HealthInsurance .. FixedDeduction3.
+    // Manual flags exist for HealthInsurance .. FixedDeduction3, ChildSupport
+    // and YearEndSettlement.
     bool manual(Deduction item) const { return byteAt(flagOffset(item)) != 0; }
     void setManual(Deduction item, bool on) { setByteAt(flagOffset(item), on ? 1 : 0); }
 
