@@ -71,10 +71,20 @@ public:
     void saveDeclarations();
 
 private:
+    // What the employee record adds to the pay lines, read by load().
+    struct RecordFacts {
+        std::optional<Date> birthDate;
+        std::optional<Date> hiredOn;
+        std::optional<Date> leftOn;
+        bool officer = false;
+    };
+    void readRecordFacts();
+
     std::filesystem::path dataFolder_;
     int taxYear_;
     YearPay pay_;
     YearEndData data_;
+    std::map<std::string, RecordFacts> facts_; // by record ID
     std::vector<EmployeeYearEnd> employees_;
 };
 
