@@ -105,6 +105,20 @@ std::optional<Date> parseIsoDate(std::string_view text) {
     return d;
 }
 
+std::vector<DeclarationProblem> checkEmployer(const EmployerYearEnd& employer) {
+    std::vector<DeclarationProblem> out;
+    if (!employer.corporateNumber.empty() &&
+        (employer.corporateNumber.size() != 13 || !allDigits(employer.corporateNumber)))
+        out.push_back({"法人番号は13桁の数字で入力してください。", "corporateNumber"});
+    for (const auto& [code, number] : employer.municipalityNumbers) {
+        if (code.size() != 6 || !allDigits(code))
+            out.push_back({"地方公共団体コード「" + code + "」は6桁の数字で入力してください。", "municipalityNumbers"});
+        else if (number.empty())
+            out.push_back({"地方公共団体コード " + code + " の指定番号を入力してください。", "municipalityNumbers"});
+    }
+    return out;
+}
+
 DeclarationEntry::DeclarationEntry(int taxYear, EmployeeDeclarations declarations)
     : taxYear_(taxYear), d_(std::move(declarations)) {}
 

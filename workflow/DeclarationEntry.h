@@ -86,6 +86,10 @@ private:
     EmployeeDeclarations d_;
 };
 
+// The checks of the employer's year-end data: 法人番号 13 digits, each
+// 地方公共団体コード 6 digits.
+std::vector<DeclarationProblem> checkEmployer(const EmployerYearEnd& employer);
+
 // "2026-05-10" and back; "2026/5/10" and "20260510" are read too. None for
 // text that is not a date of the calendar.
 std::string formatIsoDate(const std::optional<Date>& date);
