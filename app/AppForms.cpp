@@ -21,7 +21,8 @@
 #include "TfmRefData.h"
 #include "TfmSelData.h"
 #include "TfmVersion.h"
-#include "TfmInpPass.h"
+#include "TfmNencho.h"
+#include "YearEndPapers.h"
 
 namespace paydesk {
 
@@ -58,7 +59,8 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
       fmSetPass(new TfmSetPass(ctx.settings, messages, fmMain.get())),
       fmVersion(new TfmVersion(ctx.shortVersion, fmMain.get())),
       fmRefData(new TfmRefData(ctx, messages, fmMain.get())),
-      fmKenRitu(new TfmKenRitu(loadHealthRateList(ctx.tableDirs), messages, fmMain.get())) {
+      fmKenRitu(new TfmKenRitu(loadHealthRateList(ctx.tableDirs), messages, fmMain.get())),
+      fmNencho(new TfmNencho(messages, fmMain.get())) {
     fmSelData->setReferenceForm(fmRefData);
     fmSelData->setFolderForm(fmFolder);
     fmConfig->setPasswordForm(fmSetPass);
@@ -94,6 +96,9 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
             return std::nullopt;
         return fmKenRitu->employeeShare();
     });
+    fmNencho->setPaperAction([&messages](TfmNencho& window, YearEndPaper paper, const std::vector<std::string>& ids) {
+        yearEndPaperMenu(window, messages, paper, ids);
+    });
     fmMain->setForms(this);
 }
 
@@ -102,7 +107,7 @@ AppForms::~AppForms() = default;
 std::vector<QWidget*> AppForms::inCreationOrder() const {
     return {fmMain.get(), fmSelData,  fmMembList, fmInji,      fmConfig,  fmPreView,
             fmPrnFormK,   fmMembEdit, fmNotice,   fmPrnFormS,  fmDataEdit, fmFolder,
-            fmKenhoHyo,   fmInpPass,  fmSetPass,  fmVersion,   fmRefData, fmKenRitu};
+            fmKenhoHyo,   fmInpPass,  fmSetPass,  fmVersion,   fmRefData, fmKenRitu, fmNencho};
 }
 
 } // namespace paydesk

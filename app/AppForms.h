@@ -26,6 +26,7 @@ class TfmSetPass;
 class TfmVersion;
 class TfmRefData;
 class TfmKenRitu;
+class TfmNencho;
 
 // Every form, created once in the order the program depends on: the main
 // window first; the settings form loads the settings record, so the forms
@@ -55,6 +56,7 @@ struct AppForms {
     TfmVersion* fmVersion;
     TfmRefData* fmRefData;
     TfmKenRitu* fmKenRitu;
+    TfmNencho* fmNencho;
 };
 
 } // namespace paydesk

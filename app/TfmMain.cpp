@@ -16,7 +16,10 @@
 #include "TfmDataEdit.h"
 #include "TfmPrnFormK.h"
 #include "TfmPrnFormS.h"
+#include "TfmNencho.h"
 #include "TfmVersion.h"
+#include "YearEndList.h"
+#include "YearPay.h"
 #include "ToolTray.h"
 #include "TfmSelData.h"
 #include "Version.h"
@@ -58,6 +61,7 @@ TfmMain::TfmMain(AppContext& ctx, MessageBox& messages)
     connect(t->sbConfig, &QPushButton::clicked, this, &TfmMain::sbConfigClick);
     connect(t->sbPrnFormK, &QPushButton::clicked, this, [this] { editLayout(false); });
     connect(t->sbPrnFormS, &QPushButton::clicked, this, [this] { editLayout(true); });
+    connect(t->sbNencho, &QPushButton::clicked, this, &TfmMain::sbNenchoClick);
     connect(t->printButtons[0], &QPushButton::clicked, this, &TfmMain::sbMeisaihyoClick);
     connect(t->printButtons[1], &QPushButton::clicked, this, &TfmMain::sbKyuyoDaichoClick);
     connect(t->printButtons[2], &QPushButton::clicked, this, &TfmMain::sbKyuyoIchiranClick);
@@ -269,6 +273,32 @@ void TfmMain::sbKinsyuListClick() {
     pnToolTray_->closeMenus();
     recalculateAll();
     openPrintDialog(QStringLiteral("給与/賞与支払金種表"), 700);
+}
+
+void TfmMain::sbNenchoClick() {
+    pnToolTray_->closeMenus();
+    StrGrid_->commitEditing();
+    if (!ctx_.askToSaveChanges(messages_))
+        return;
+    std::optional<Date> payDate;
+    if (const auto era = parseYearlyFileName(ctx_.currentYearFile.filename().string()); era && ctx_.currentPeriod > 0)
+        payDate = periodPayDate(ctx_.currentPeriod, *era, ctx_.period.basicInfo(), ctx_.header);
+    bool written = false;
+    forms_->fmNencho->setSettlementsWritten([&written] { written = true; });
+    forms_->fmNencho->open(ctx_.dataFolder, defaultTaxYear(payDate, ctx_.today().year));
+    forms_->fmNencho->exec();
+    forms_->fmNencho->setSettlementsWritten({});
+    if (!written)
+        return;
+    // The settlement may have gone into the open period: it is read again so
+    // that a later save keeps it.
+    try {
+        if (readHeader(ctx_.currentYearFile).saved(ctx_.currentPeriod))
+            ctx_.openStored(ctx_.currentYearFile, ctx_.currentPeriod, ctx_.settings.open());
+    } catch (const std::exception& e) {
+        messages_.error(fileErrorText(kReadFailed, e));
+    }
+    fillGrid();
 }
 
 void TfmMain::openPrintDialog(const QString& caption, int tag) {

@@ -61,6 +61,10 @@ public:
     void sbKyuyoIchiranClick();
     void sbFuriListClick();
     void sbKinsyuListClick();
+    // 年末調整…: the open period is saved (or left unchanged) first, since
+    // the year-end reads the files and may write the settlement into them;
+    // the window opens on the open period's pay year.
+    void sbNenchoClick();
 
     // A second start asked this instance to come forward.
     void restoreAndRaise();

@@ -225,13 +225,14 @@ ToolTray::ToolTray(QWidget* window) : QFrame(window), window_(window), pictures_
         order[i]->setPictures(pictures_[2 * i], pictures_[2 * i + 1]);
 
     pnSetup = panel("pnSetup", {{"sbConfig", "共通設定"}, {"sbPrnFormK", "給与明細印刷項目"},
-                                {"sbPrnFormS", "賞与明細印刷項目"}});
+                                {"sbPrnFormS", "賞与明細印刷項目"}, {"sbNencho", "年末調整…"}});
     pnPrint = panel("pnPrint", {{"sbMeisaihyo", "給与/賞与明細書"}, {"sbKyuyoDaicho", "社員別給与台帳"},
                                 {"sbKyuyoIchiran", "月別給与/賞与一覧"}, {"sbFuriList", "給与/賞与振込一覧"},
                                 {"sbKinsyuList", "給与/賞与支払金種表"}});
     sbConfig = pnSetup->findChild<QPushButton*>(QStringLiteral("sbConfig"));
     sbPrnFormK = pnSetup->findChild<QPushButton*>(QStringLiteral("sbPrnFormK"));
     sbPrnFormS = pnSetup->findChild<QPushButton*>(QStringLiteral("sbPrnFormS"));
+    sbNencho = pnSetup->findChild<QPushButton*>(QStringLiteral("sbNencho"));
     const char* printNames[] = {"sbMeisaihyo", "sbKyuyoDaicho", "sbKyuyoIchiran", "sbFuriList", "sbKinsyuList"};
     for (std::size_t i = 0; i < printButtons.size(); ++i) {
         printButtons[i] = pnPrint->findChild<QPushButton*>(QString::fromLatin1(printNames[i]));

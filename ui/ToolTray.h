@@ -73,6 +73,7 @@ public:
     QPushButton* sbConfig;
     QPushButton* sbPrnFormK;
     QPushButton* sbPrnFormS;
+    QPushButton* sbNencho;
     std::array<QPushButton*, 5> printButtons{}; // in menu order, payslips first
 
     const ToolbarMenus& menus() const { return menus_; }

@@ -1,0 +1,190 @@
+#include "YearEndPapers.h"
+
+#include "Codec.h"
+#include "FileIo.h"
+#include "Messages.h"
+#include "PrintJob.h"
+#include "QtPageCanvas.h"
+#include "QtText.h"
+#include "YearEnd.h"
+#include "YearEndSession.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <algorithm>
+#include <stdexcept>
+
+namespace paydesk {
+namespace {
+
+constexpr int kPdfDpi = 1200;
+constexpr const char* kSaveFailed = "保存できませんでした。";
+
+std::string paperTitle(YearEndPaper paper) { return paper == YearEndPaper::Ledger ? "源泉徴収簿" : "源泉徴収票"; }
+
+std::string jobTitle(const YearEndJob& job, int taxYear) {
+    std::string year = std::to_string(taxYear) + "年分";
+    if (const auto era = eraOf(Date{taxYear, 12, 31}))
+        year = era->eraName + std::to_string(era->year) + "年分";
+    return year + " " + paperTitle(job.paper);
+}
+
+// File names keep to what every file system takes.
+std::string safeName(std::string s) {
+    for (char& c : s)
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+            c = '_';
+    return s;
+}
+
+} // namespace
+
+report::YearEndEmployee yearEndEmployeeOf(const YearEndSession& session, const EmployeeYearEnd& e) {
+    report::YearEndEmployee out;
+    out.taxYear = session.taxYear();
+    out.pay = e.pay;
+    out.declarations = e.input.declarations;
+    out.result = e.result;
+    out.birthDate = e.input.birthDate;
+    // Only dates within the tax year make a 中途就・退職.
+    if (e.input.hiredOn && e.input.hiredOn->year == session.taxYear())
+        out.hiredOn = e.input.hiredOn;
+    if (e.input.leftOn && e.input.leftOn->year == session.taxYear())
+        out.leftOn = e.input.leftOn;
+    out.officer = e.input.pay.officer;
+    return out;
+}
+
+QPageSize YearEndJob::pageSize() const {
+    return QPageSize(paper == YearEndPaper::Slip && layout == SlipLayout::EmployeeCopy ? QPageSize::A6 : QPageSize::A4);
+}
+
+void YearEndJob::render(report::PageCanvas& canvas, int sheet) const {
+    if (sheet < 1 || sheet > sheets())
+        return;
+    const report::YearEndEmployee& e = employees[static_cast<std::size_t>(sheet - 1)];
+    if (paper == YearEndPaper::Ledger) {
+        report::renderWithholdingLedger(canvas, e);
+        return;
+    }
+    const report::SlipFamily family = report::slipFamily(e, [](const Relative& r) { return incomeOf(r); });
+    if (layout == SlipLayout::EmployeeCopy)
+        report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0.0, 0.0);
+    else
+        report::renderWithholdingSlipSheet(canvas, e, family, employer);
+}
+
+YearEndJob yearEndJob(YearEndSession& session, YearEndPaper paper, const std::vector<std::string>& recordIds,
+                      SlipLayout layout) {
+    YearEndJob job;
+    job.paper = paper;
+    job.layout = layout;
+    job.employer = session.data().employer;
+    for (const EmployeeYearEnd& e : session.employees())
+        if (std::find(recordIds.begin(), recordIds.end(), e.pay.recordId) != recordIds.end())
+            job.employees.push_back(yearEndEmployeeOf(session, e));
+    return job;
+}
+
+std::string yearEndPdf(const YearEndJob& job, const std::string& title) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfDpi);
+        writer.setPageLayout(QPageLayout(job.pageSize(), QPageLayout::Portrait, QMarginsF()));
+        writer.setTitle(fromUtf8(title));
+        writer.setCreator(QStringLiteral("Paydesk3"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error("PDF");
+        QtPageCanvas canvas(painter);
+        setUpForImage(canvas.state(), kPdfDpi);
+        for (int sheet = 1; sheet <= job.sheets(); ++sheet) {
+            if (sheet > 1)
+                writer.newPage();
+            job.render(canvas, sheet);
+        }
+        painter.end();
+    }
+    return buffer.data().toStdString();
+}
+
+std::string employeeCopyFileName(const report::YearEndEmployee& e) {
+    return safeName("源泉徴収票_" + fromCp932(e.pay.code) + "_" + fromCp932(e.pay.name) + ".pdf");
+}
+
+bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target, MessageBox& messages) {
+    const int taxYear = job.employees.empty() ? 0 : job.employees.front().taxYear;
+    try {
+        if (job.paper == YearEndPaper::Slip && job.layout == SlipLayout::EmployeeCopy) {
+            createPrivateFolder(target);
+            for (const report::YearEndEmployee& e : job.employees) {
+                YearEndJob one = job;
+                one.employees = {e};
+                writeFileAtomically(target / std::filesystem::u8path(employeeCopyFileName(e)),
+                                    yearEndPdf(one, jobTitle(one, taxYear) + " " + fromCp932(e.pay.name)));
+            }
+        } else {
+            writeFileAtomically(target, yearEndPdf(job, jobTitle(job, taxYear)));
+        }
+    } catch (const std::exception& error) {
+        messages.error(fileErrorText(kSaveFailed, error));
+        return false;
+    }
+    return true;
+}
+
+void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, YearEndPaper paper,
+                      const std::vector<std::string>& recordIds) {
+    YearEndSession* session = window.session();
+    if (!session || recordIds.empty())
+        return;
+    QMenu menu(&window);
+    QAction* print = menu.addAction(QStringLiteral("印刷…"));
+    QAction* pdf = menu.addAction(QStringLiteral("PDFに保存…"));
+    QAction* copies =
+        paper == YearEndPaper::Slip ? menu.addAction(QStringLiteral("受給者交付用を1人ずつPDFに保存…")) : nullptr;
+    QPushButton* from = paper == YearEndPaper::Ledger ? window.btLedger : window.btSlip;
+    QAction* chosen = menu.exec(from->mapToGlobal(QPoint(0, from->height())));
+    if (!chosen)
+        return;
+    const YearEndJob job =
+        yearEndJob(*session, paper, recordIds, chosen == copies ? SlipLayout::EmployeeCopy : SlipLayout::FourCopies);
+    const std::string title = jobTitle(job, session->taxYear());
+    if (chosen == print) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(job.pageSize());
+        printer.setPageOrientation(QPageLayout::Portrait);
+        QPrintDialog dialog(&printer, &window);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        if (!printSheets(printer, title, job.sheets(), Corrections{},
+                         [&job](report::PageCanvas& canvas, int sheet) { job.render(canvas, sheet); }))
+            messages.error("印刷できませんでした。");
+        return;
+    }
+    if (chosen == pdf) {
+        const QString suggested = fromUtf8(safeName(title) + ".pdf");
+        const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("PDFに保存"), suggested,
+                                                          QStringLiteral("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        if (saveYearEndPdf(job, std::filesystem::path(path.toStdU16String()), messages))
+            messages.information("PDFファイルに保存しました。");
+        return;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(&window, QStringLiteral("受給者交付用の保存先"));
+    if (folder.isEmpty())
+        return;
+    if (saveYearEndPdf(job, std::filesystem::path(folder.toStdU16String()), messages))
+        messages.information(std::to_string(job.sheets()) + "人分の源泉徴収票をPDFファイルに保存しました。");
+}
+
+} // namespace paydesk
