@@ -54,9 +54,9 @@ TEST(IndividualNumber, TheCheckDigitFollowsTheOfficialWeights) {
     EXPECT_EQ(individualNumberCheckDigit("9876543210"), -1);
 }
 
-TEST(IndividualNumber, IsMaskedWholeOutsideTyping) {
-    EXPECT_EQ(maskIndividualNumber("123456789018"), "************");
-    EXPECT_EQ(maskIndividualNumber("1234"), "****") << "a number being typed shows its length";
+TEST(IndividualNumber, IsMaskedButItsLastFourOutsideTyping) {
+    EXPECT_EQ(maskIndividualNumber("123456789018"), "********9018");
+    EXPECT_EQ(maskIndividualNumber("1234"), "****");
     EXPECT_EQ(maskIndividualNumber(""), "");
 }
 

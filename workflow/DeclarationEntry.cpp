@@ -51,8 +51,6 @@ bool validIndividualNumber(std::string_view digits) {
     return individualNumberCheckDigit(digits.substr(0, 11)) == digits[11] - '0';
 }
 
-std::string maskIndividualNumber(std::string_view digits) { return std::string(digits.size(), '*'); }
-
 std::string relativeKindText(RelativeKind kind) {
     switch (kind) {
     case RelativeKind::Under16: return "16歳未満";

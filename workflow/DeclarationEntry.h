@@ -23,11 +23,6 @@ bool validIndividualNumber(std::string_view digits);
 // The check digit of 11 digits, or -1 for anything else.
 int individualNumberCheckDigit(std::string_view elevenDigits);
 
-// The number as the screens show it when the operator is not typing it: one
-// "*" per digit, so that he sees that it is there and complete, and nothing
-// of the number itself. Empty stays empty.
-std::string maskIndividualNumber(std::string_view digits);
-
 // The limits the checks and the kinds shown use (令和8年分).
 inline constexpr std::int64_t kDependantIncomeLimit = 620000;        // 扶養親族, 同一生計配偶者
 inline constexpr std::int64_t kSpecifiedRelativeIncomeLimit = 1230000; // 特定親族特別控除 ends above
