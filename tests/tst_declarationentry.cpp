@@ -134,10 +134,10 @@ TEST(DeclarationEntryKinds, TheSpouseIsShownByTheSpousesIncome) {
     EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "46歳 所得 760,000円 配偶者特別控除の対象");
     d.spouse->payIncome = 1'000'000;
     EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "46歳 所得 260,000円 控除対象配偶者");
-    d.spouse->birthDate = Date{1950, 1, 1};
-    EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "76歳 所得 260,000円 老人控除対象配偶者");
+    d.spouse->birthDate = Date{1950, 1, 1}; // 77 on 31 December: the birthday is the next day
+    EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "77歳 所得 260,000円 老人控除対象配偶者");
     d.spouse->payIncome = 2'071'000;
-    EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "76歳 所得 1,331,000円 対象外");
+    EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "77歳 所得 1,331,000円 対象外");
 }
 
 TEST(DeclarationEntryChecks, CompleteDeclarationsPass) {
