@@ -40,7 +40,7 @@ TEST(AppForms, EveryFormIsCreatedOnceInTheStartupOrderWithTheSettingsLoaded) {
                          "TfmMain", "TfmSelData", "TfmMembList", "TfmInji", "TfmConfig",
                          "TfmPreView", "TfmPrnFormK", "TfmMembEdit", "TfmNotice", "TfmPrnFormS",
                          "TfmDataEdit", "TfmFolder", "TfmKenhoHyo", "TfmInpPass", "TfmSetPass",
-                         "TfmVersion", "TfmRefData", "TfmKenRitu"}));
+                         "TfmVersion", "TfmRefData", "TfmKenRitu", "TfmNencho"}));
     for (QWidget* w : forms.inCreationOrder()) {
         if (w != static_cast<QWidget*>(forms.fmMain.get())) {
             EXPECT_EQ(w->parentWidget(), static_cast<QWidget*>(forms.fmMain.get())) << w->objectName().toStdString();

@@ -163,8 +163,10 @@ void TfmNencho::fill() {
         b->setEnabled(any);
     btCompany->setEnabled(session_ != nullptr);
     btRecalc->setEnabled(true);
+    // The first line is current but not chosen: with nothing chosen the
+    // papers and 確定 take every employee.
     if (any && table_->currentRow() < 0)
-        table_->setCurrentCell(0, 0);
+        table_->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
 }
 
 std::vector<std::string> TfmNencho::chosenRecordIds() const {
@@ -189,7 +191,7 @@ void TfmNencho::btInputClick() {
     session_->compute();
     lines_ = yearEndLines(*session_);
     fill();
-    table_->setCurrentCell(row, 0);
+    table_->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
 }
 
 void TfmNencho::btCompanyClick() {
@@ -203,7 +205,7 @@ void TfmNencho::btRecalcClick() {
     const int row = table_->currentRow();
     reload();
     if (row >= 0 && row < table_->rowCount())
-        table_->setCurrentCell(row, 0);
+        table_->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
 }
 
 void TfmNencho::btFixClick() {
