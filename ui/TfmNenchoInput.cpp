@@ -224,8 +224,12 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     sp->addWidget(spouseTogether, 3, 0);
     QComboBox* spouseDisability = comboOf(spouse, kDisabilities);
     spouseDisability->setObjectName(QStringLiteral("spouse.disability"));
-    sp->addWidget(new QLabel(QStringLiteral("障害者"), spouse), 3, 1);
-    sp->addWidget(spouseDisability, 3, 2);
+    auto* spouseFlags = new QHBoxLayout;
+    spouseFlags->addWidget(new QLabel(QStringLiteral("障害者"), spouse));
+    spouseFlags->addWidget(spouseDisability);
+    spouseFlags->addStretch();
+    sp->addLayout(spouseFlags, 3, 1);
+    sp->addWidget(new QLabel(QStringLiteral("非居住者"), spouse), 3, 2);
     QComboBox* spouseAbroad = comboOf(spouse, kNonResidents);
     spouseAbroad->setObjectName(QStringLiteral("spouse.nonResident"));
     sp->addWidget(spouseAbroad, 3, 3);
@@ -236,11 +240,22 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     relatives_->setHorizontalHeaderLabels({QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("続柄"),
                                            QStringLiteral("生年月日"), QStringLiteral("個人番号"),
                                            QStringLiteral("給与収入"), QStringLiteral("その他所得"),
-                                           QStringLiteral("同居"), QStringLiteral("直系尊属"), QStringLiteral("障害者"),
+                                           QStringLiteral("年齢・所得・区分"), QStringLiteral("同居"),
+                                           QStringLiteral("直系尊属"), QStringLiteral("障害者"),
                                            QStringLiteral("非居住者"), QStringLiteral("特定親族"),
-                                           QStringLiteral("異動日"), QStringLiteral("年齢・所得・区分")});
+                                           QStringLiteral("異動日")});
     relatives_->setItemDelegateForColumn(ColNumber, new NumberDelegate(relatives_));
+    // Every column in view at once: the table is one line per person.
+    relatives_->horizontalHeader()->setDefaultSectionSize(58);
     relatives_->horizontalHeader()->setStretchLastSection(true);
+    relatives_->setWordWrap(false);
+    relatives_->setColumnWidth(ColSummary, 190);
+    relatives_->setColumnWidth(ColName, 80);
+    relatives_->setColumnWidth(ColBirth, 82);
+    relatives_->setColumnWidth(ColNumber, 96);
+    relatives_->setColumnWidth(ColPay, 76);
+    relatives_->setColumnWidth(ColDisability, 96);
+    relatives_->setColumnWidth(ColNonResident, 110);
     relatives_->setMinimumHeight(150);
     auto* addRow = new QPushButton(QStringLiteral("行の追加"), family);
     addRow->setObjectName(QStringLiteral("btAddRelative"));
@@ -401,6 +416,7 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     auto* period = new QSpinBox(p6);
     period->setObjectName(QStringLiteral("settlementPeriod"));
     period->setRange(0, 15);
+    period->setMaximumWidth(240);
     period->setSpecialValueText(QStringLiteral("給与計算の外で精算"));
     period->setSuffix(QStringLiteral(" (1〜12月, 13〜15賞与)"));
     bindings_.push_back({period, [period](const D& d) { period->setValue(d.settlementPeriod); },
@@ -422,8 +438,11 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     layout->addWidget(caption_);
     layout->addWidget(pages_);
     layout->addLayout(buttons);
+    // The kinds shown depend on every page: they are brought up to date
+    // whenever another page is shown.
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { refreshSummaries(); });
     installDialogKeys(this, {});
-    resize(980, 640);
+    resize(1100, 660);
 }
 
 QWidget* TfmNenchoInput::control(const char* name) const { return findChild<QWidget*>(QString::fromLatin1(name)); }

@@ -63,8 +63,8 @@ public:
 
     // The relatives table's columns.
     enum Column {
-        ColName, ColReading, ColRelation, ColBirth, ColNumber, ColPay, ColOther, ColTogether, ColLineal,
-        ColDisability, ColNonResident, ColSpecified, ColChange, ColSummary, ColumnCount
+        ColName, ColReading, ColRelation, ColBirth, ColNumber, ColPay, ColOther, ColSummary, ColTogether,
+        ColLineal, ColDisability, ColNonResident, ColSpecified, ColChange, ColumnCount
     };
 
 private:
