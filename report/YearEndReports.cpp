@@ -784,13 +784,13 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
 
     // Spouse, 国民年金, 基礎控除, 所得金額調整控除.
     t = 82.5, m = 85, b = 88.5;
-    xs = {L, 14, 37, 58, 64, 81, R};
+    xs = {L, 14, 42, 68, 76, R};
     slipFrameLabel(ink, "", L, 14, t, b);
     ink.font(3.2);
     ink.cellCentre("（源泉・特別）", L, 14, t, m);
     ink.cellCentre("控除対象配偶者", L, 14, m, b);
-    captionRow(ink, {xs.begin() + 1, xs.end()},
-               {"氏名", "個人番号", "区分", "配偶者の合計所得", ""}, t, m);
+    captionRow(ink, {xs.begin() + 1, xs.end()}, {"氏名", "個人番号", "区分", "配偶者の合計所得"}, t,
+               m);
     if (adjusted && family.spouse) {
         ink.font(5.5);
         ink.cellLeft(family.spouse->name, xs[1], xs[2], m, b);
@@ -799,9 +799,9 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
             ink.cellCentre("○", xs[3], xs[4], m, b);
         ink.cellRight(yen(r.spouseIncome), xs[4], xs[5], m, b);
     }
-    ink.dividers({xs.begin() + 1, xs.end() - 2}, t, b);
-    ink.rect(L, t, xs[5], b, Pen::Thick);
-    ink.line(xs[1], m, xs[5], m);
+    ink.dividers({xs.begin() + 1, xs.end() - 1}, t, b);
+    ink.line(xs[1], m, R, m);
+    ink.rect(L, t, R, b, Pen::Thick);
     t = 89.5, b = 94;
     xs = {L, 36.3, 68.6, R};
     captionRow(ink, xs, {"国民年金保険料等の金額", "基礎控除の額", "所得金額調整控除額"}, t, t + 2);
