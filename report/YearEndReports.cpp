@@ -14,6 +14,7 @@ namespace {
 // Limits of 令和8年分 that sort the family on the slip.
 constexpr std::int64_t kDependentIncomeLimit = 620'000;
 constexpr std::int64_t kSpecifiedRelativeLimit = 1'230'000;
+constexpr std::int64_t kWithholdingSpouseLimit = 950'000; // 源泉控除対象配偶者
 constexpr int kFamilyLines = 4; // lines per list on the slip; the rest go to 摘要
 
 std::string yen(std::int64_t v) {
@@ -570,8 +571,8 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
     const YearEndResult& r = e.result;
     const EmployeeDeclarations& d = e.declarations;
     const bool adjusted = r.adjusted;
-    const bool numbers =
-        copy != SlipCopy::Employee; // the employee's copy shows no individual number
+    // The employee's copy shows no individual number, his own or his family's.
+    const bool numbers = copy != SlipCopy::Employee;
     constexpr double L = 4, R = 101;
 
     // Title.
@@ -654,7 +655,9 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
     ink.fill(xs[1], m, xs[2], m2);
     ink.font(5.5);
     if (adjusted) {
-        const bool spouse = r.b17 > 0;
+        // 有: a 控除対象配偶者, or a spouse whose 所得 keeps him or her a 源泉控除対象配偶者.
+        const bool spouse =
+            r.spouseDeduction || (r.b17 > 0 && r.spouseIncome <= kWithholdingSpouseLimit);
         if (spouse)
             ink.cellCentre("○", sub[0], sub[1], m2, bb);
         if (r.elderlySpouse)

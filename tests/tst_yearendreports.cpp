@@ -134,6 +134,23 @@ TEST(WithholdingSlip, OfficialExampleFiguresUnderTheirCaptions) {
     EXPECT_NE(first(drawn, "昭和55年4月1日"), nullptr);
 }
 
+TEST(WithholdingSlip, SpouseMarkedPresentWhileTheWithholdingCountsHer) {
+    struct Case {
+        bool deduction;
+        std::int64_t b17, income;
+        bool marked;
+    };
+    for (const Case c : {Case{true, 380'000, 500'000, true}, Case{false, 380'000, 760'000, true},
+                         Case{false, 360'000, 950'000, true}, Case{false, 360'000, 950'001, false},
+                         Case{false, 0, 1'400'000, false}}) {
+        YearEndEmployee e = officialExample();
+        e.result.spouseDeduction = c.deduction;
+        e.result.b17 = c.b17;
+        e.result.spouseIncome = c.income;
+        EXPECT_EQ(under(slip(e, SlipCopy::TaxOffice), "有", "○") != nullptr, c.marked) << c.income;
+    }
+}
+
 TEST(WithholdingSlip, FamilyListsByAgeAndIncome) {
     const YearEndEmployee e = officialExample();
     const SlipFamily family = slipFamily(e, fixtureIncome);
