@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <functional>
 #include <stdexcept>
 
 namespace paydesk {
@@ -19,6 +20,10 @@ namespace {
 
 // Fine enough that the millimetre grid lands on whole device units.
 constexpr int kPdfDpi = 1200;
+
+std::string yearTitle(int taxYear) {
+    return formatEraDate("ggge'年分'", Date{taxYear, 12, 31});
+}
 
 QPageSize pageSizeOf(YearEndPaper paper) {
     return QPageSize(paper == YearEndPaper::EmployeeSlip ? QPageSize::A6 : QPageSize::A4);
@@ -37,8 +42,7 @@ std::string paperTitle(YearEndPaper paper) {
 }
 
 std::string titleOf(YearEndPaper paper, const report::YearEndEmployee& e) {
-    return formatEraDate("ggge'年分'", Date{e.taxYear, 12, 31}) + " " + paperTitle(paper) + " " +
-           fromCp932(e.pay.name);
+    return yearTitle(e.taxYear) + " " + paperTitle(paper) + " " + fromCp932(e.pay.name);
 }
 
 void render(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEndEmployee& e,
@@ -57,27 +61,73 @@ void render(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEn
     }
 }
 
-} // namespace
-
-std::string yearEndPdf(YearEndPaper paper, const report::YearEndEmployee& e,
-                       const report::SlipFamily& family, const EmployerYearEnd& employer) {
+// A PDF of pages drawn one after another on the same canvas.
+std::string pdfOf(const QPageSize& size, const std::string& title, int pages,
+                  const std::function<void(report::PageCanvas&, int page)>& draw) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
-        writer.setPageLayout(QPageLayout(pageSizeOf(paper), QPageLayout::Portrait, QMarginsF()));
-        writer.setTitle(QString::fromStdString(titleOf(paper, e)));
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+        writer.setTitle(QString::fromStdString(title));
         writer.setCreator(QStringLiteral("Paydesk3"));
         QPainter painter;
         if (!painter.begin(&writer))
             throw std::runtime_error("PDF");
         QtPageCanvas canvas(painter);
         setUpForImage(canvas.state(), kPdfDpi);
-        render(canvas, paper, e, family, employer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            draw(canvas, page);
+        }
         painter.end();
     }
     return buffer.data().toStdString();
+}
+
+} // namespace
+
+std::string yearEndPdf(YearEndPaper paper, const report::YearEndEmployee& e,
+                       const report::SlipFamily& family, const EmployerYearEnd& employer) {
+    return pdfOf(pageSizeOf(paper), titleOf(paper, e), 1, [&](report::PageCanvas& canvas, int) {
+        render(canvas, paper, e, family, employer);
+    });
+}
+
+std::string municipalReportPdf(const std::vector<report::YearEndEmployee>& all,
+                               const std::string& municipalityCode, const EmployerYearEnd& employer,
+                               const report::IncomeOf& incomeOf, int taxYear) {
+    std::vector<std::size_t> people;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].declarations.municipalityCode == municipalityCode)
+            people.push_back(i);
+    const report::MunicipalSummary summary =
+        report::municipalSummary(all, municipalityCode, employer);
+    return pdfOf(
+        QPageSize(QPageSize::A4), yearTitle(taxYear) + " 給与支払報告書 " + municipalityCode,
+        static_cast<int>(people.size()) + 1, [&](report::PageCanvas& canvas, int page) {
+            if (page == 0) {
+                report::renderMunicipalSummary(canvas, summary, employer, taxYear);
+                return;
+            }
+            const report::YearEndEmployee& e = all[people[static_cast<std::size_t>(page - 1)]];
+            report::renderMunicipalStatements(canvas, e, report::slipFamily(e, incomeOf), employer);
+        });
+}
+
+std::string municipalReportFileName(const std::string& municipalityCode, int taxYear) {
+    return report::safeFileNamePart(yearTitle(taxYear) + " 給与支払報告書 " + municipalityCode) +
+           ".pdf";
+}
+
+std::string statutoryTotalsPdf(const std::vector<report::YearEndEmployee>& all,
+                               const EmployerYearEnd& employer, int taxYear) {
+    return pdfOf(QPageSize(QPageSize::A4), yearTitle(taxYear) + " 法定調書合計表", 1,
+                 [&](report::PageCanvas& canvas, int) {
+                     report::renderStatutoryTotals(canvas, all, employer, taxYear);
+                 });
 }
 
 std::string yearEndPdfFileName(YearEndPaper paper, const report::YearEndEmployee& e) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class QPrinter;
 
@@ -29,6 +30,19 @@ std::string yearEndPdfFileName(YearEndPaper paper, const report::YearEndEmployee
 void writeYearEndPdf(const std::filesystem::path& path, YearEndPaper paper,
                      const report::YearEndEmployee& e, const report::SlipFamily& family,
                      const EmployerYearEnd& employer);
+
+// The 給与支払報告書 of one municipality: its 総括表, then a page of the
+// 個人別明細書 (two copies) per employee whose address on 1 January lies there.
+std::string municipalReportPdf(const std::vector<report::YearEndEmployee>& all,
+                               const std::string& municipalityCode, const EmployerYearEnd& employer,
+                               const report::IncomeOf& incomeOf, int taxYear);
+// "令和8年分 給与支払報告書 131016.pdf".
+std::string municipalReportFileName(const std::string& municipalityCode, int taxYear);
+
+// The 法定調書合計表's 給与 figures and the list of the slips that go to the
+// tax office, one page.
+std::string statutoryTotalsPdf(const std::vector<report::YearEndEmployee>& all,
+                               const EmployerYearEnd& employer, int taxYear);
 
 // The paper on a printer, on the paper size it needs. False when the printer
 // could not be opened.

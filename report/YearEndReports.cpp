@@ -929,16 +929,31 @@ std::vector<SlipPlacement> slipSheetPlacements() {
             {SlipCopy::Municipality, kSlipWidth, kSlipHeight}};
 }
 
+namespace {
+
+// Cutting lines: dashes of 3 mm every 5 mm along the edges between the copies.
+void cuttingLines(PageCanvas& canvas, double bottom) {
+    canvas.setPen(Pen::Thin);
+    for (double y = 0; y < bottom; y += 5)
+        canvas.drawLine(kSlipWidth, y, kSlipWidth, std::min(y + 3, bottom));
+    for (double x = 0; x < 2 * kSlipWidth; x += 5)
+        canvas.drawLine(x, kSlipHeight, std::min(x + 3, 2 * kSlipWidth), kSlipHeight);
+}
+
+} // namespace
+
 void renderWithholdingSlipSheet(PageCanvas& canvas, const YearEndEmployee& e,
                                 const SlipFamily& family, const EmployerYearEnd& employer) {
     for (const SlipPlacement& p : slipSheetPlacements())
         renderWithholdingSlip(canvas, e, family, employer, p.copy, p.x, p.y);
-    // Cutting lines: dashes of 3 mm every 5 mm along the edges between the copies.
-    canvas.setPen(Pen::Thin);
-    for (double y = 0; y < 2 * kSlipHeight; y += 5)
-        canvas.drawLine(kSlipWidth, y, kSlipWidth, std::min(y + 3, 2 * kSlipHeight));
-    for (double x = 0; x < 2 * kSlipWidth; x += 5)
-        canvas.drawLine(x, kSlipHeight, std::min(x + 3, 2 * kSlipWidth), kSlipHeight);
+    cuttingLines(canvas, 2 * kSlipHeight);
+}
+
+void renderMunicipalStatements(PageCanvas& canvas, const YearEndEmployee& e,
+                               const SlipFamily& family, const EmployerYearEnd& employer) {
+    renderWithholdingSlip(canvas, e, family, employer, SlipCopy::Municipality, 0, 0);
+    renderWithholdingSlip(canvas, e, family, employer, SlipCopy::Municipality, kSlipWidth, 0);
+    cuttingLines(canvas, kSlipHeight);
 }
 
 // --- 給与支払報告書 -----------------------------------------------------------

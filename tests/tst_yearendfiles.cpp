@@ -100,6 +100,31 @@ TEST(YearEndFiles, PicturesOfTheReadme) {
                   0);
 }
 
+TEST(YearEndFiles, MunicipalReportAndStatutoryTotals) {
+    TempDir dir;
+    std::vector<report::YearEndEmployee> people{officialExample(), midYearJoiner(true),
+                                                spouseWithBonuses()};
+    people[2].declarations.municipalityCode = "131016";
+    people[2].declarations.individualNumber = "999988887777";
+    const fs::path municipal = dir.path() / u8(municipalReportFileName("131016", 2026));
+    EXPECT_EQ(municipal.filename(), u8("令和8年分 給与支払報告書 131016.pdf"));
+    writeFileAtomically(municipal,
+                        municipalReportPdf(people, "131016", employer(), fixtureIncome, 2026));
+    EXPECT_NE(pdfInfo(municipal).find("Pages:           3\n"), std::string::npos);
+    const std::string text = pdfText(municipal);
+    for (const char* part : {"給与支払報告書（総括表）", "00012345", "個人別明細書", "123456789018",
+                             "999988887777", "8,970,000", "4,700,000"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    // The joiner lives in another municipality.
+    EXPECT_EQ(text.find("111122223333"), std::string::npos);
+
+    const fs::path totals = dir.path() / "totals.pdf";
+    writeFileAtomically(totals, statutoryTotalsPdf(people, employer(), 2026));
+    const std::string totalsText = pdfText(totals);
+    for (const char* part : {"法定調書合計表", "17,690,000円", "8,970,000"})
+        EXPECT_NE(totalsText.find(part), std::string::npos) << part;
+}
+
 TEST(YearEndFiles, FolderThatIsAFileIsAnIoError) {
     Written w;
     std::ofstream(w.dir.path() / "plain") << "not a folder";

@@ -454,6 +454,20 @@ TEST(MunicipalReport, SummaryPerMunicipality) {
     EXPECT_EQ(yokohama.special, 1);
     EXPECT_EQ(yokohama.ordinary, 1);
 
+    // The 個人別明細書: two municipal copies of one employee, numbers shown, on the upper half.
+    RecordingCanvas statements = canvas();
+    const YearEndEmployee& tokyoFirst = people[groups.at("131016")[0]];
+    renderMunicipalStatements(statements, tokyoFirst, slipFamily(tokyoFirst, fixtureIncome),
+                              employer());
+    const std::vector<Drawn> both = texts(statements);
+    const auto titles = all(both, "令和8年分　給与支払報告書（個人別明細書）");
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_LT(titles[0]->right, 105);
+    EXPECT_GT(titles[1]->x, 105);
+    EXPECT_EQ(all(both, "123456789018").size(), 2u);
+    for (const Drawn& d : both)
+        EXPECT_LT(d.y, 148) << d.text;
+
     RecordingCanvas c = canvas();
     renderMunicipalSummary(c, tokyo, employer(), 2026);
     const std::vector<Drawn> drawn = texts(c);
