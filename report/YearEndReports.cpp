@@ -21,6 +21,11 @@ std::string yen(std::int64_t v) {
     return formatAmount(0, v);
 }
 
+// A refund as the ledgers print it: △ before the amount.
+std::string signedYen(std::int64_t v) {
+    return v < 0 ? "△" + yen(-v) : yen(v);
+}
+
 std::string number(std::int64_t v) {
     return std::to_string(v);
 }
@@ -259,8 +264,8 @@ double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
         ink.cellCentre(line.otsu ? "乙" : number(line.dependents) + "人", xs[5], xs[6], y, b);
         ink.cellRight(yen(line.incomeTax), xs[6], xs[7], y, b);
         if (line.settlement != 0)
-            ink.cellRight(yen(line.settlement), xs[7], xs[8], y, b);
-        ink.cellRight(yen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
+            ink.cellRight(signedYen(line.settlement), xs[7], xs[8], y, b);
+        ink.cellRight(signedYen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
         pay += line.taxablePay;
         social += line.socialInsurance;
         after += line.afterSocial;
@@ -275,8 +280,8 @@ double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
     ink.cellRight(yen(social), xs[3], xs[4], y, b);
     ink.cellRight(yen(after), xs[4], xs[5], y, b);
     ink.cellRight(yen(tax), xs[6], xs[7], y, b);
-    ink.cellRight(yen(settle), xs[7], xs[8], y, b);
-    ink.cellRight(yen(tax + settle), xs[8], xs[9], y, b);
+    ink.cellRight(signedYen(settle), xs[7], xs[8], y, b);
+    ink.cellRight(signedYen(tax + settle), xs[8], xs[9], y, b);
     ink.line(kLedgerLeft, y, kLedgerRight, y, Pen::Thick);
     ink.line(kLedgerLeft, top + headH, kLedgerRight, top + headH);
     std::vector<double> inner(xs.begin() + 1, xs.end() - 1);
@@ -330,7 +335,7 @@ double bonusTable(Ink& ink, const YearEndEmployee& e, double top) {
             ink.cellRight(buf, xs[6], xs[7], y, b);
         }
         ink.cellRight(yen(line.incomeTax), xs[7], xs[8], y, b);
-        ink.cellRight(yen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
+        ink.cellRight(signedYen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
         pay += line.taxablePay;
         social += line.socialInsurance;
         after += line.afterSocial;
@@ -345,7 +350,7 @@ double bonusTable(Ink& ink, const YearEndEmployee& e, double top) {
     ink.cellRight(yen(social), xs[3], xs[4], y, b);
     ink.cellRight(yen(after), xs[4], xs[5], y, b);
     ink.cellRight(yen(tax), xs[7], xs[8], y, b);
-    ink.cellRight(yen(tax + settle), xs[8], xs[9], y, b);
+    ink.cellRight(signedYen(tax + settle), xs[8], xs[9], y, b);
     ink.line(kLedgerLeft, y, kLedgerRight, y, Pen::Thick);
     ink.line(kLedgerLeft, top + headH, kLedgerRight, top + headH);
     std::vector<double> inner(xs.begin() + 1, xs.end() - 1);

@@ -1,8 +1,10 @@
 #include "FileIo.h"
 #include "YearEndFiles.h"
+
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
 #include "support/YearEndFixture.h"
+#include <QPrinter>
 
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +125,23 @@ TEST(YearEndFiles, MunicipalReportAndStatutoryTotals) {
     const std::string totalsText = pdfText(totals);
     for (const char* part : {"法定調書合計表", "17,690,000円", "8,970,000"})
         EXPECT_NE(totalsText.find(part), std::string::npos) << part;
+}
+
+TEST(YearEndFiles, PrintedOnAPrinter) {
+    TempDir dir;
+    const fs::path path = dir.path() / "printed.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path.string()));
+    const report::YearEndEmployee e = officialExample();
+    ASSERT_TRUE(printYearEndPaper(printer, YearEndPaper::EmployeeSlip, e,
+                                  report::slipFamily(e, fixtureIncome), employer()));
+    EXPECT_NE(pdfInfo(path).find("Page size:       297 x 420 pts"), std::string::npos)
+        << pdfInfo(path);
+    const std::string text = pdfText(path);
+    EXPECT_NE(text.find("受給者交付用"), std::string::npos);
+    EXPECT_NE(text.find("4,826,102"), std::string::npos);
+    EXPECT_EQ(text.find("123456789018"), std::string::npos);
 }
 
 TEST(YearEndFiles, FolderThatIsAFileIsAnIoError) {

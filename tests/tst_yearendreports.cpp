@@ -332,10 +332,11 @@ TEST(WithholdingLedger, TwelveSalaryLinesTwoBonusesAndTheYearEnd) {
     // too.
     EXPECT_EQ(all(drawn, "300,000").size(), 12u);
     EXPECT_EQ(all(drawn, "255,000").size(), 14u);
-    // Eleven months collect 4,710; December collects 4,710 − 33,705 = −28,995.
+    // Eleven months collect 4,710; December pays back 33,705 − 4,710 = 28,995.
     EXPECT_EQ(all(drawn, "4,710").size(), 12u + 11u);
-    EXPECT_NE(first(drawn, "-33,705"), nullptr);
-    EXPECT_NE(first(drawn, "-28,995"), nullptr);
+    EXPECT_EQ(all(drawn, "△33,705").size(), 2u); // December's line and the total
+    EXPECT_NE(first(drawn, "△28,995"), nullptr);
+    EXPECT_NE(first(drawn, "22,815"), nullptr); // the year's 差引徴収税額: 56,520 − 33,705
     for (const char* v : {"3,600,000", "1,100,000", "17,357", "20,828", "4.084%", "7/10", "12/10"})
         EXPECT_NE(first(drawn, v), nullptr) << v;
 
