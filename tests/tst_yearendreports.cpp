@@ -1,6 +1,7 @@
 #include "Codec.h"
 #include "RecordingCanvas.h"
 #include "YearEndReports.h"
+#include "support/Golden.h"
 #include "support/YearEndFixture.h"
 
 #include <cmath>
@@ -17,6 +18,8 @@ namespace {
 RecordingCanvas canvas() {
     RecordingCanvas c;
     c.state().dotsPerMmX = c.state().dotsPerMmY = 10.0;
+    c.state().thinLine = 1;
+    c.state().thickLine = 2;
     return c;
 }
 
@@ -476,4 +479,17 @@ TEST(MunicipalReport, SummaryPerMunicipality) {
     EXPECT_NE(besides(drawn, "特別徴収義務者 指定番号", "00012345"), nullptr);
     EXPECT_NE(besides(drawn, "報告人員", "2人"), nullptr);
     EXPECT_NE(besides(drawn, "普通徴収対象者（退職者）", "0人"), nullptr);
+}
+
+// The whole drawing of the employee's copy and of a ledger, so that a change
+// of layout shows in review.
+TEST(YearEndGolden, EmployeeCopyAndLedger) {
+    const YearEndEmployee e = officialExample();
+    RecordingCanvas slipCanvas = canvas();
+    renderWithholdingSlip(slipCanvas, e, slipFamily(e, fixtureIncome), employer(),
+                          SlipCopy::Employee, 0, 0);
+    expectGoldenListing(slipCanvas.listing(), "yearend_slip_employee.txt");
+    RecordingCanvas ledgerCanvas = canvas();
+    renderWithholdingLedger(ledgerCanvas, spouseWithBonuses());
+    expectGoldenListing(ledgerCanvas.listing(), "yearend_ledger.txt");
 }
