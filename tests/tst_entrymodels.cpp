@@ -187,3 +187,29 @@ TEST_F(EntryModels, ABonusDetailEntryShowsTheFiscalYearsStandardBonuses) {
     winter.show(2);
     EXPECT_EQ(winter.fiscalYearBonusText(), "標準賞与額の年度累計(今回を除く)：1,234,000円 / 5,730,000円");
 }
+
+// 子育て支援金 comes from the employee like the other premiums and, like
+// them, may be typed by hand in manual mode.
+TEST_F(EntryModels, ChildSupportIsEnteredByHandLikeAPremium) {
+    EmployeeRecord e = session.period.employee(2);
+    e.set(Emp::Byte::HealthInsurance, 1);
+    e.set(Emp::Int::ChildSupportPremium, 414);
+    session.recalculateAll();
+    DetailEntry entry(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    entry.show(2);
+    DetailEntry::Row* support = entry.find(LayoutGroup::Deduction, "子育て支援金");
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->text, formatAmount(10, 414));
+    EXPECT_FALSE(support->editable());
+    ASSERT_TRUE(entry.canToggleManual(*support));
+    entry.toggleManual(*support);
+    support = entry.find(LayoutGroup::Deduction, "子育て支援金");
+    EXPECT_TRUE(support->manual);
+    support->text = "500";
+    entry.recalculate();
+    EXPECT_TRUE(session.period.deduction(2).manual(Deduction::ChildSupport));
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::ChildSupport), 500);
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::SocialInsuranceTotal),
+              session.period.deduction(2).get(Deduction::HealthInsurance) + 500 +
+                  session.period.deduction(2).get(Deduction::EmploymentInsurance));
+}
