@@ -4,6 +4,7 @@
 #include "FileIo.h"
 #include "ItemBinding.h"
 #include "ItemCatalogue.h"
+#include "YearPay.h"
 
 #include <algorithm>
 #include <array>
@@ -515,7 +516,7 @@ bool Payroll::CalcBonus(int slot) {
     } else {
         if (!ded.manual(Deduction::IncomeTax)) {
             const int bonus = in_.currentPeriod - 12;
-            const int previousMonth = in_.header.bonusMonth(bonus) - 1;
+            const int previousMonth = bonusBaseMonth(in_.header.bonusMonth(bonus));
             const std::int32_t previous =
                 PrevMonthAfterSocial(previousMonth, emp.get(Emp::Text::RecordId));
             if (previous == 0 || std::int64_t{previous} * kAutomaticTaxRatio < afterSocial) {
@@ -554,38 +555,42 @@ std::vector<int> Payroll::recalculateAll(const GridColumnSource* grid) {
 }
 
 std::int32_t Payroll::SalaryTax(std::int32_t amount, int column, int dependents) const {
-    if (!in_.tables.salaryTax || !tableFileThere(kSalaryTaxTable))
+    const TaxTableChoice set = taxTables();
+    if (!set.salaryTax || !tableFileThere(set, kSalaryTaxTable))
         return 0;
     const Rounding r = rounding();
-    return in_.tables.salaryTax->tax(amount, column, dependents,
-                                     [r](double v) { return r.RoundDeduction(v); });
+    return set.salaryTax->tax(amount, column, dependents, [r](double v) { return r.RoundDeduction(v); });
 }
 
 std::int32_t Payroll::BonusTaxFromTable(std::int32_t previous, std::int32_t amount, int dependents,
                                         int column) const {
-    if (!in_.tables.bonusTax || !tableFileThere(kBonusTaxTable))
+    const TaxTableChoice set = taxTables();
+    if (!set.bonusTax || !tableFileThere(set, kBonusTaxTable))
         return 0;
     const Rounding r = rounding();
-    return in_.tables.bonusTax->tax(previous, amount, column, dependents,
-                                    [r](double v) { return r.RoundDeduction(v); });
+    return set.bonusTax->tax(previous, amount, column, dependents, [r](double v) { return r.RoundDeduction(v); });
 }
 
-bool Payroll::tableFileThere(const ReferenceTableFile& file) const {
-    auto [it, added] = answers_->tableFiles.try_emplace(file.name, false);
-    if (added)
-        it->second = !findTableFile(in_.tableDirs, file.name).empty();
+TaxTableChoice Payroll::taxTables() const {
+    const std::optional<int> year =
+        periodPayYear(in_.currentPeriod, in_.currentYearFile, in_.period.basicInfo(), in_.header);
+    // Without a yearly file the tables beside the others are used.
+    return taxTablesFor(in_.tables, year.value_or(kBaseTaxTableYear));
+}
+
+bool Payroll::tableFileThere(const TaxTableChoice& set, const ReferenceTableFile& file) const {
+    const std::filesystem::path inFolder = set.folder.empty() ? std::filesystem::path() : set.folder / file.name;
+    auto [it, added] = answers_->tableFiles.try_emplace(inFolder.empty() ? file.name : inFolder.string(), false);
+    if (added) {
+        std::error_code ec;
+        it->second = inFolder.empty() ? !findTableFile(in_.tableDirs, file.name).empty()
+                                      : std::filesystem::is_regular_file(inFolder, ec);
+    }
     return it->second;
 }
 
 std::filesystem::path Payroll::yearFile(bool previousYear) const {
-    if (!previousYear)
-        return in_.currentYearFile;
-    // The calendar year before the current file's year, named as the era
-    // calendar names that year.
-    auto era = parseYearlyFileName(in_.currentYearFile.filename().string());
-    if (!era)
-        return {};
-    return in_.currentYearFile.parent_path() / previousYearFileName(*era);
+    return previousYear ? previousYearFile(in_.currentYearFile) : in_.currentYearFile;
 }
 
 const PeriodBlock* Payroll::storedPeriod(bool previousYear, int period) const {
@@ -663,12 +668,7 @@ std::int64_t Payroll::earlierStandardBonuses(std::string_view recordId) const {
 
 std::int32_t Payroll::PrevMonthAfterSocial(int month, std::string_view recordId) const {
     const PeriodBlock* stored = recordId.empty() ? nullptr : storedMonth(month);
-    if (!stored)
-        return 0;
-    for (int s = 1; s <= kSlotCount; ++s)
-        if (stored->employee(s).get(Emp::Text::RecordId) == recordId)
-            return stored->deduction(s).get(Deduction::AfterSocialInsurance);
-    return 0;
+    return stored ? afterSocialOf(*stored, recordId) : 0;
 }
 
 double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {

@@ -141,6 +141,22 @@ TEST_F(Cli, RecalcPrintsEveryAmountAndNetPay) {
     EXPECT_EQ(suzuki[column("差引支給額")], "217200");
 }
 
+TEST_F(Cli, APeriodPaidInAYearWithoutItsTaxTablesIsTold) {
+    EXPECT_EQ(cli("recalc --data-file '" + yearFile.string() + "' --period 4 --settings '" + settingsFile.string() +
+                      "' --tables '" + executableDir().string() + "'",
+                  dir)
+                  .err,
+              "");
+    const std::filesystem::path next = dir / "令和9年給与･賞与.dat";
+    std::filesystem::copy_file(yearFile, next);
+    CliRun r = cli("recalc --data-file '" + next.string() + "' --period 4 --settings '" + settingsFile.string() +
+                       "' --tables '" + executableDir().string() + "'",
+                   dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "令和9年分の税額表がありません。 令和8年分の税額表で計算します。\n");
+    EXPECT_EQ(r.out, recalc()) << "the same tables as for 令和8年";
+}
+
 TEST_F(Cli, SavingStoresTheSameAmountsItPrinted) {
     const std::string before = *readWholeFile(yearFile);
     const std::string first = recalc();

@@ -393,6 +393,11 @@ int commandRecalc(const Arguments& a) {
     }
     for (int slot : manual)
         std::fprintf(stderr, "slot %d: the bonus income tax cannot be computed automatically\n", slot);
+    // The program says this as the period opens; here it goes with the figures.
+    if (std::string notice = session.taxTableNotice(); !notice.empty()) {
+        std::ranges::replace(notice, '\r', ' ');
+        std::fprintf(stderr, "%s\n", notice.c_str());
+    }
     if (a.flags.count("save"))
         session.writePeriod();
     return 0;
