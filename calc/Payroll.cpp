@@ -18,9 +18,6 @@ constexpr int kEmployed = 1; // 在職
 constexpr int kMonthly = 1;  // 月給
 constexpr int kDaily = 2;    // 日給
 constexpr std::int32_t kBonusUnit = 1000;
-// Health insurance and nursing care: the standard bonus amounts of a fiscal
-// year count up to this sum (welfare pension keeps its cap per bonus).
-constexpr std::int64_t kHealthBonusYearCap = 5730000;
 constexpr std::int32_t kPensionBonusCap = 1500000;
 constexpr std::int64_t kAutomaticTaxRatio = 10;
 
@@ -49,6 +46,18 @@ std::int32_t toYen(std::int64_t v) {
     if (v < INT32_MIN || v > INT32_MAX)
         throw std::range_error("total beyond the 32-bit range");
     return static_cast<std::int32_t>(v);
+}
+
+// A slot in use that is not paid this period loses its computed amounts
+// but keeps an entered 年調過不足, which alone makes its 控除合計.
+void clearKeepingSettlement(PaymentRecord pay, DeductionRecord ded) {
+    const std::int32_t settlement = ded.get(Deduction::YearEndSettlement);
+    const bool manual = ded.manual(Deduction::YearEndSettlement);
+    pay.clear();
+    ded.clear();
+    ded.set(Deduction::YearEndSettlement, settlement);
+    ded.setManual(Deduction::YearEndSettlement, manual);
+    ded.set(Deduction::Total, settlement);
 }
 
 } // namespace
@@ -113,7 +122,8 @@ void Payroll::freeDeductions(int form, const EmployeeRecord& emp, DeductionRecor
 // comparing display names.
 struct Payroll::Answers {
     static constexpr std::size_t kPayments = static_cast<std::size_t>(Payment::Other3) + 1;
-    static constexpr std::size_t kDeductions = static_cast<std::size_t>(Deduction::Other3) + 1;
+    static constexpr std::size_t kDeductions =
+        static_cast<std::size_t>(Deduction::YearEndSettlement) + 1;
 
     std::array<std::array<bool, kPayments>, kPayForms> payment{};
     std::array<std::array<bool, kDeductions>, kPayForms> deduction{};
@@ -280,8 +290,7 @@ void Payroll::CollectSalaryColumn(int slot, const GridColumnSource* grid) {
         return;
     }
     if (p.employee(slot).get(Emp::Byte::Status) != kEmployed) {
-        p.payment(slot).clear();
-        p.deduction(slot).clear();
+        clearKeepingSettlement(p.payment(slot), p.deduction(slot));
         return;
     }
     AttendanceRecord att = p.attendance(slot);
@@ -305,8 +314,7 @@ void Payroll::CalcSalary(int slot) {
     PaymentRecord pay = p.payment(slot);
     DeductionRecord ded = p.deduction(slot);
     if (emp.get(Emp::Byte::Status) != kEmployed) {
-        pay.clear();
-        ded.clear();
+        clearKeepingSettlement(pay, ded);
         return;
     }
     const int form = payFormOf(slot);
@@ -395,6 +403,8 @@ void Payroll::CalcSalary(int slot) {
                                 100.0L * static_cast<long double>(t.payment));
     }, true);
     deductionItem(Deduction::NursingCare, enrolled(Emp::Byte::NursingCare, Emp::Int::NursingPremium), true);
+    deductionItem(Deduction::ChildSupport,
+                  enrolled(Emp::Byte::HealthInsurance, Emp::Int::ChildSupportPremium), true);
     deductionItem(Deduction::ResidentTax, [&] {
         return emp.get(in_.currentPeriod == 6 ? Emp::Int::ResidentTaxJune : Emp::Int::ResidentTaxOther);
     }, false);
@@ -406,6 +416,9 @@ void Payroll::CalcSalary(int slot) {
     deductionItem(Deduction::IncomeTax, [&] {
         return SalaryTax(afterSocial, emp.get(Emp::Byte::TaxColumn), emp.get(Emp::Int::TaxDependents));
     }, false);
+    // The year-end settlement is entered, never computed: it only moves the
+    // total (and so the net pay), not the tax base.
+    t.deduction += ded.get(Deduction::YearEndSettlement);
     ded.set(Deduction::Total, toYen(t.deduction));
 }
 
@@ -418,8 +431,7 @@ std::optional<bool> Payroll::CollectBonusColumn(int slot, const GridColumnSource
         return std::nullopt;
     }
     if (p.employee(slot).get(Emp::Byte::Status) != kEmployed) {
-        p.payment(slot).clear();
-        p.deduction(slot).clear();
+        clearKeepingSettlement(p.payment(slot), p.deduction(slot));
         return true;
     }
     if (grid)
@@ -433,8 +445,7 @@ bool Payroll::CalcBonus(int slot) {
     PaymentRecord pay = p.payment(slot);
     DeductionRecord ded = p.deduction(slot);
     if (emp.get(Emp::Byte::Status) != kEmployed) {
-        pay.clear();
-        ded.clear();
+        clearKeepingSettlement(pay, ded);
         return true;
     }
     const int form = payFormOf(slot);
@@ -488,6 +499,9 @@ bool Payroll::CalcBonus(int slot) {
     premium(Deduction::EmploymentInsurance, Emp::Byte::EmploymentInsurance,
             rate(BasicInfo::Real::EmploymentRate) * static_cast<long double>(t.payment - officerAdded));
     premium(Deduction::NursingCare, Emp::Byte::NursingCare, rate(BasicInfo::Real::NursingRate) * s2);
+    // 子ども・子育て支援金 goes with health insurance, on the same capped amount.
+    premium(Deduction::ChildSupport, Emp::Byte::HealthInsurance,
+            rate(BasicInfo::Real::ChildSupportRate) * s2);
     ded.set(Deduction::ResidentTax, 0);
 
     freeDeductions(form, emp, ded, t);
@@ -516,6 +530,7 @@ bool Payroll::CalcBonus(int slot) {
         }
         t.deduction += ded.get(Deduction::IncomeTax);
     }
+    t.deduction += ded.get(Deduction::YearEndSettlement);
     ded.set(Deduction::Total, toYen(t.deduction));
     return computed;
 }
@@ -540,26 +555,37 @@ std::vector<int> Payroll::recalculateAll(const GridColumnSource* grid) {
 }
 
 std::int32_t Payroll::SalaryTax(std::int32_t amount, int column, int dependents) const {
-    if (!in_.tables.salaryTax || !tableFileThere(kSalaryTaxTable))
+    const TaxTableChoice set = taxTables();
+    if (!set.salaryTax || !tableFileThere(set, kSalaryTaxTable))
         return 0;
     const Rounding r = rounding();
-    return in_.tables.salaryTax->tax(amount, column, dependents,
-                                     [r](double v) { return r.RoundDeduction(v); });
+    return set.salaryTax->tax(amount, column, dependents, [r](double v) { return r.RoundDeduction(v); });
 }
 
 std::int32_t Payroll::BonusTaxFromTable(std::int32_t previous, std::int32_t amount, int dependents,
                                         int column) const {
-    if (!in_.tables.bonusTax || !tableFileThere(kBonusTaxTable))
+    const TaxTableChoice set = taxTables();
+    if (!set.bonusTax || !tableFileThere(set, kBonusTaxTable))
         return 0;
     const Rounding r = rounding();
-    return in_.tables.bonusTax->tax(previous, amount, column, dependents,
-                                    [r](double v) { return r.RoundDeduction(v); });
+    return set.bonusTax->tax(previous, amount, column, dependents, [r](double v) { return r.RoundDeduction(v); });
 }
 
-bool Payroll::tableFileThere(const ReferenceTableFile& file) const {
-    auto [it, added] = answers_->tableFiles.try_emplace(file.name, false);
-    if (added)
-        it->second = !findTableFile(in_.tableDirs, file.name).empty();
+TaxTableChoice Payroll::taxTables() const {
+    const std::optional<int> year =
+        periodPayYear(in_.currentPeriod, in_.currentYearFile, in_.period.basicInfo(), in_.header);
+    // Without a yearly file the tables beside the others are used.
+    return taxTablesFor(in_.tables, year.value_or(kBaseTaxTableYear));
+}
+
+bool Payroll::tableFileThere(const TaxTableChoice& set, const ReferenceTableFile& file) const {
+    const std::filesystem::path inFolder = set.folder.empty() ? std::filesystem::path() : set.folder / file.name;
+    auto [it, added] = answers_->tableFiles.try_emplace(inFolder.empty() ? file.name : inFolder.string(), false);
+    if (added) {
+        std::error_code ec;
+        it->second = inFolder.empty() ? !findTableFile(in_.tableDirs, file.name).empty()
+                                      : std::filesystem::is_regular_file(inFolder, ec);
+    }
     return it->second;
 }
 
@@ -596,6 +622,12 @@ const FileHeader* Payroll::storedHeader(bool previousYear) const {
 
 const PeriodBlock* Payroll::storedMonth(int month) const {
     return month < 1 ? storedPeriod(true, 12) : storedPeriod(false, std::min(month, 12));
+}
+
+std::int64_t Payroll::EarlierStandardBonusesOf(int slot) const {
+    if (in_.currentPeriod <= 12 || !in_.period.slotInUse(slot))
+        return 0;
+    return earlierStandardBonuses(in_.period.employee(slot).get(Emp::Text::RecordId));
 }
 
 std::int64_t Payroll::earlierStandardBonuses(std::string_view recordId) const {
@@ -648,6 +680,15 @@ double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {
         if (stored->employee(s).get(Emp::Text::RecordId) == recordId)
             return stored->attendance(s).get(Attendance::PaidLeaveLeft);
     return kNone;
+}
+
+void setYearEndSettlement(PeriodBlock& period, int slot, std::int32_t amount) {
+    DeductionRecord ded = period.deduction(slot);
+    const std::int64_t total =
+        std::int64_t{ded.get(Deduction::Total)} - ded.get(Deduction::YearEndSettlement) + amount;
+    ded.set(Deduction::YearEndSettlement, amount);
+    ded.setManual(Deduction::YearEndSettlement, amount != 0);
+    ded.set(Deduction::Total, toYen(total));
 }
 
 std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout) {

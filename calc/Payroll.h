@@ -20,6 +20,11 @@
 // it reads the grid, the attendance record) and asks nothing of the operator.
 namespace paydesk {
 
+// Health insurance, nursing care and 子ども・子育て支援金: the standard bonus
+// amounts of a fiscal year count up to this sum (welfare pension keeps its
+// cap per bonus).
+inline constexpr std::int64_t kHealthBonusYearCap = 5730000;
+
 // One column of the main grid as the calculation reads it: row labels in
 // column 0, each employee in his own column. Texts are code page 932.
 class GridColumnSource {
@@ -76,6 +81,11 @@ public:
     // The employee's 社保控除後計 in a stored salary month (0 = December of
     // the year before the current file's year); 0 when there is none.
     std::int32_t PrevMonthAfterSocial(int month, std::string_view recordId) const;
+    // In a bonus period: the standard bonus amounts of the slot's employee's
+    // bonuses paid earlier in the same fiscal year, as the health insurance
+    // cap counts them; 0 in a salary period.
+    std::int64_t EarlierStandardBonusesOf(int slot) const;
+
     // The employee's 有休残日数 in a stored salary month; -999 when none.
     double PrevMonthLeaveLeft(int month, std::string_view recordId) const;
 
@@ -99,7 +109,9 @@ private:
     // employee's bonuses paid earlier in the same fiscal year.
     std::int64_t earlierStandardBonuses(std::string_view recordId) const;
     // Whether the table file is still where it was loaded from, asked once.
-    bool tableFileThere(const ReferenceTableFile& file) const;
+    bool tableFileThere(const TaxTableChoice& set, const ReferenceTableFile& file) const;
+    // The tax tables of the year the open period is paid in.
+    TaxTableChoice taxTables() const;
 
     struct Answers;
     struct GridPlan;
@@ -124,6 +136,12 @@ inline constexpr const char* kBonusTaxExceptions =
     "　１．前月中に給与の支払いが無い。\r"
     "　２．今回支給の｢社保控除後計｣の金額が、前月中の給与等の金額\r"
     "　　　(社会保険控除後)の10倍を超えている。\r\r";
+
+// Writes the 年調過不足 of a slot (+ 不足額 collected, − 超過額 refunded) and
+// moves its 控除合計 by the change, so 差引支給額 follows without a
+// recalculation; a recalculation keeps it. The manual flag marks a
+// settlement that is there. 所得税 and 社会保険料計 are not touched.
+void setYearEndSettlement(PeriodBlock& period, int slot, std::int32_t amount);
 
 // 差引支給額: 支給合計 - 控除合計 + the その他 items the pay form's layout uses.
 std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout);

@@ -14,10 +14,16 @@ namespace {
 // Limits of 令和8年分 that sort the family on the slip.
 constexpr std::int64_t kDependentIncomeLimit = 620'000;
 constexpr std::int64_t kSpecifiedRelativeLimit = 1'230'000;
+constexpr std::int64_t kWithholdingSpouseLimit = 950'000; // 源泉控除対象配偶者
 constexpr int kFamilyLines = 4; // lines per list on the slip; the rest go to 摘要
 
 std::string yen(std::int64_t v) {
     return formatAmount(0, v);
+}
+
+// A refund as the ledgers print it: △ before the amount.
+std::string signedYen(std::int64_t v) {
+    return v < 0 ? "△" + yen(-v) : yen(v);
 }
 
 std::string number(std::int64_t v) {
@@ -258,8 +264,8 @@ double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
         ink.cellCentre(line.otsu ? "乙" : number(line.dependents) + "人", xs[5], xs[6], y, b);
         ink.cellRight(yen(line.incomeTax), xs[6], xs[7], y, b);
         if (line.settlement != 0)
-            ink.cellRight(yen(line.settlement), xs[7], xs[8], y, b);
-        ink.cellRight(yen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
+            ink.cellRight(signedYen(line.settlement), xs[7], xs[8], y, b);
+        ink.cellRight(signedYen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
         pay += line.taxablePay;
         social += line.socialInsurance;
         after += line.afterSocial;
@@ -274,8 +280,8 @@ double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
     ink.cellRight(yen(social), xs[3], xs[4], y, b);
     ink.cellRight(yen(after), xs[4], xs[5], y, b);
     ink.cellRight(yen(tax), xs[6], xs[7], y, b);
-    ink.cellRight(yen(settle), xs[7], xs[8], y, b);
-    ink.cellRight(yen(tax + settle), xs[8], xs[9], y, b);
+    ink.cellRight(signedYen(settle), xs[7], xs[8], y, b);
+    ink.cellRight(signedYen(tax + settle), xs[8], xs[9], y, b);
     ink.line(kLedgerLeft, y, kLedgerRight, y, Pen::Thick);
     ink.line(kLedgerLeft, top + headH, kLedgerRight, top + headH);
     std::vector<double> inner(xs.begin() + 1, xs.end() - 1);
@@ -329,7 +335,7 @@ double bonusTable(Ink& ink, const YearEndEmployee& e, double top) {
             ink.cellRight(buf, xs[6], xs[7], y, b);
         }
         ink.cellRight(yen(line.incomeTax), xs[7], xs[8], y, b);
-        ink.cellRight(yen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
+        ink.cellRight(signedYen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
         pay += line.taxablePay;
         social += line.socialInsurance;
         after += line.afterSocial;
@@ -344,7 +350,7 @@ double bonusTable(Ink& ink, const YearEndEmployee& e, double top) {
     ink.cellRight(yen(social), xs[3], xs[4], y, b);
     ink.cellRight(yen(after), xs[4], xs[5], y, b);
     ink.cellRight(yen(tax), xs[7], xs[8], y, b);
-    ink.cellRight(yen(tax + settle), xs[8], xs[9], y, b);
+    ink.cellRight(signedYen(tax + settle), xs[8], xs[9], y, b);
     ink.line(kLedgerLeft, y, kLedgerRight, y, Pen::Thick);
     ink.line(kLedgerLeft, top + headH, kLedgerRight, top + headH);
     std::vector<double> inner(xs.begin() + 1, xs.end() - 1);
@@ -570,8 +576,8 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
     const YearEndResult& r = e.result;
     const EmployeeDeclarations& d = e.declarations;
     const bool adjusted = r.adjusted;
-    const bool numbers =
-        copy != SlipCopy::Employee; // the employee's copy shows no individual number
+    // The employee's copy shows no individual number, his own or his family's.
+    const bool numbers = copy != SlipCopy::Employee;
     constexpr double L = 4, R = 101;
 
     // Title.
@@ -654,7 +660,9 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
     ink.fill(xs[1], m, xs[2], m2);
     ink.font(5.5);
     if (adjusted) {
-        const bool spouse = r.b17 > 0;
+        // 有: a 控除対象配偶者, or a spouse whose 所得 keeps him or her a 源泉控除対象配偶者.
+        const bool spouse =
+            r.spouseDeduction || (r.b17 > 0 && r.spouseIncome <= kWithholdingSpouseLimit);
         if (spouse)
             ink.cellCentre("○", sub[0], sub[1], m2, bb);
         if (r.elderlySpouse)
@@ -784,13 +792,13 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
 
     // Spouse, 国民年金, 基礎控除, 所得金額調整控除.
     t = 82.5, m = 85, b = 88.5;
-    xs = {L, 14, 37, 58, 64, 81, R};
+    xs = {L, 14, 42, 68, 76, R};
     slipFrameLabel(ink, "", L, 14, t, b);
     ink.font(3.2);
     ink.cellCentre("（源泉・特別）", L, 14, t, m);
     ink.cellCentre("控除対象配偶者", L, 14, m, b);
-    captionRow(ink, {xs.begin() + 1, xs.end()},
-               {"氏名", "個人番号", "区分", "配偶者の合計所得", ""}, t, m);
+    captionRow(ink, {xs.begin() + 1, xs.end()}, {"氏名", "個人番号", "区分", "配偶者の合計所得"}, t,
+               m);
     if (adjusted && family.spouse) {
         ink.font(5.5);
         ink.cellLeft(family.spouse->name, xs[1], xs[2], m, b);
@@ -799,9 +807,9 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
             ink.cellCentre("○", xs[3], xs[4], m, b);
         ink.cellRight(yen(r.spouseIncome), xs[4], xs[5], m, b);
     }
-    ink.dividers({xs.begin() + 1, xs.end() - 2}, t, b);
-    ink.rect(L, t, xs[5], b, Pen::Thick);
-    ink.line(xs[1], m, xs[5], m);
+    ink.dividers({xs.begin() + 1, xs.end() - 1}, t, b);
+    ink.line(xs[1], m, R, m);
+    ink.rect(L, t, R, b, Pen::Thick);
     t = 89.5, b = 94;
     xs = {L, 36.3, 68.6, R};
     captionRow(ink, xs, {"国民年金保険料等の金額", "基礎控除の額", "所得金額調整控除額"}, t, t + 2);
@@ -926,16 +934,31 @@ std::vector<SlipPlacement> slipSheetPlacements() {
             {SlipCopy::Municipality, kSlipWidth, kSlipHeight}};
 }
 
+namespace {
+
+// Cutting lines: dashes of 3 mm every 5 mm along the edges between the copies.
+void cuttingLines(PageCanvas& canvas, double bottom) {
+    canvas.setPen(Pen::Thin);
+    for (double y = 0; y < bottom; y += 5)
+        canvas.drawLine(kSlipWidth, y, kSlipWidth, std::min(y + 3, bottom));
+    for (double x = 0; x < 2 * kSlipWidth; x += 5)
+        canvas.drawLine(x, kSlipHeight, std::min(x + 3, 2 * kSlipWidth), kSlipHeight);
+}
+
+} // namespace
+
 void renderWithholdingSlipSheet(PageCanvas& canvas, const YearEndEmployee& e,
                                 const SlipFamily& family, const EmployerYearEnd& employer) {
     for (const SlipPlacement& p : slipSheetPlacements())
         renderWithholdingSlip(canvas, e, family, employer, p.copy, p.x, p.y);
-    // Cutting lines: dashes of 3 mm every 5 mm along the edges between the copies.
-    canvas.setPen(Pen::Thin);
-    for (double y = 0; y < 2 * kSlipHeight; y += 5)
-        canvas.drawLine(kSlipWidth, y, kSlipWidth, std::min(y + 3, 2 * kSlipHeight));
-    for (double x = 0; x < 2 * kSlipWidth; x += 5)
-        canvas.drawLine(x, kSlipHeight, std::min(x + 3, 2 * kSlipWidth), kSlipHeight);
+    cuttingLines(canvas, 2 * kSlipHeight);
+}
+
+void renderMunicipalStatements(PageCanvas& canvas, const YearEndEmployee& e,
+                               const SlipFamily& family, const EmployerYearEnd& employer) {
+    renderWithholdingSlip(canvas, e, family, employer, SlipCopy::Municipality, 0, 0);
+    renderWithholdingSlip(canvas, e, family, employer, SlipCopy::Municipality, kSlipWidth, 0);
+    cuttingLines(canvas, kSlipHeight);
 }
 
 // --- 給与支払報告書 -----------------------------------------------------------

@@ -120,6 +120,11 @@ struct MunicipalSummary {
 MunicipalSummary municipalSummary(const std::vector<YearEndEmployee>& all,
                                   const std::string& municipalityCode,
                                   const EmployerYearEnd& employer);
+// One employee's 個人別明細書: the two 市区町村提出用 copies side by side on
+// the upper half of an A4 portrait sheet, a cutting line between them and
+// below.
+void renderMunicipalStatements(PageCanvas& canvas, const YearEndEmployee& e,
+                               const SlipFamily& family, const EmployerYearEnd& employer);
 // The 総括表 of one municipality on an A4 portrait page.
 void renderMunicipalSummary(PageCanvas& canvas, const MunicipalSummary& summary,
                             const EmployerYearEnd& employer, int taxYear);

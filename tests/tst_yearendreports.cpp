@@ -1,6 +1,7 @@
 #include "Codec.h"
 #include "RecordingCanvas.h"
 #include "YearEndReports.h"
+#include "support/Golden.h"
 #include "support/YearEndFixture.h"
 
 #include <cmath>
@@ -17,6 +18,8 @@ namespace {
 RecordingCanvas canvas() {
     RecordingCanvas c;
     c.state().dotsPerMmX = c.state().dotsPerMmY = 10.0;
+    c.state().thinLine = 1;
+    c.state().thickLine = 2;
     return c;
 }
 
@@ -132,6 +135,23 @@ TEST(WithholdingSlip, OfficialExampleFiguresUnderTheirCaptions) {
     EXPECT_NE(first(drawn, "（税務署提出用）"), nullptr);
     EXPECT_NE(first(drawn, "山田　太郎"), nullptr);
     EXPECT_NE(first(drawn, "昭和55年4月1日"), nullptr);
+}
+
+TEST(WithholdingSlip, SpouseMarkedPresentWhileTheWithholdingCountsHer) {
+    struct Case {
+        bool deduction;
+        std::int64_t b17, income;
+        bool marked;
+    };
+    for (const Case c : {Case{true, 380'000, 500'000, true}, Case{false, 380'000, 760'000, true},
+                         Case{false, 360'000, 950'000, true}, Case{false, 360'000, 950'001, false},
+                         Case{false, 0, 1'400'000, false}}) {
+        YearEndEmployee e = officialExample();
+        e.result.spouseDeduction = c.deduction;
+        e.result.b17 = c.b17;
+        e.result.spouseIncome = c.income;
+        EXPECT_EQ(under(slip(e, SlipCopy::TaxOffice), "有", "○") != nullptr, c.marked) << c.income;
+    }
 }
 
 TEST(WithholdingSlip, FamilyListsByAgeAndIncome) {
@@ -302,40 +322,6 @@ TEST(WithholdingSlip, FourCopiesInTheirQuartersWithCuttingLines) {
     EXPECT_NEAR(across, 210.0 * 3 / 5, 3);
 }
 
-namespace {
-
-YearEndEmployee spouseWithBonuses() {
-    YearEndEmployee e;
-    e.pay.code = "0004";
-    e.pay.name = sj("鈴木　一郎");
-    for (int m = 1; m <= 12; ++m)
-        e.pay.lines.push_back(salaryLine(m, 300'000, 45'000, 4'710, 1));
-    e.pay.lines.push_back(bonusLine(7, 13, 500'000, 75'000, 17'357, 255'000, 1));
-    e.pay.lines.push_back(bonusLine(12, 14, 600'000, 90'000, 20'828, 255'000, 1));
-    e.pay.lines.back().payDate.day = 10;
-    e.pay.lines[11].settlement = -33'705; // refunded with December's salary
-    e.birthDate = Date{1985, 11, 3};
-    e.declarations.addressOnJan1 = "東京都新宿区西新宿2-8-1";
-    YearEndResult& r = e.result;
-    r.adjusted = true;
-    r.b07 = 4'700'000;
-    r.b08 = 94'705;
-    r.b09 = 3'320'000;
-    r.b11 = 3'320'000;
-    r.b12 = 705'000;
-    r.b17 = 380'000;
-    r.b20 = 1'040'000;
-    r.b21 = 2'125'000;
-    r.b22 = 1'195'000;
-    r.b23 = 59'750;
-    r.b25 = 59'750;
-    r.b26 = 61'000;
-    r.b27 = -33'705;
-    return e;
-}
-
-} // namespace
-
 TEST(WithholdingLedger, TwelveSalaryLinesTwoBonusesAndTheYearEnd) {
     const YearEndEmployee e = spouseWithBonuses();
     RecordingCanvas c = canvas();
@@ -349,10 +335,11 @@ TEST(WithholdingLedger, TwelveSalaryLinesTwoBonusesAndTheYearEnd) {
     // too.
     EXPECT_EQ(all(drawn, "300,000").size(), 12u);
     EXPECT_EQ(all(drawn, "255,000").size(), 14u);
-    // Eleven months collect 4,710; December collects 4,710 − 33,705 = −28,995.
+    // Eleven months collect 4,710; December pays back 33,705 − 4,710 = 28,995.
     EXPECT_EQ(all(drawn, "4,710").size(), 12u + 11u);
-    EXPECT_NE(first(drawn, "-33,705"), nullptr);
-    EXPECT_NE(first(drawn, "-28,995"), nullptr);
+    EXPECT_EQ(all(drawn, "△33,705").size(), 2u); // December's line and the total
+    EXPECT_NE(first(drawn, "△28,995"), nullptr);
+    EXPECT_NE(first(drawn, "22,815"), nullptr); // the year's 差引徴収税額: 56,520 − 33,705
     for (const char* v : {"3,600,000", "1,100,000", "17,357", "20,828", "4.084%", "7/10", "12/10"})
         EXPECT_NE(first(drawn, v), nullptr) << v;
 
@@ -471,6 +458,20 @@ TEST(MunicipalReport, SummaryPerMunicipality) {
     EXPECT_EQ(yokohama.special, 1);
     EXPECT_EQ(yokohama.ordinary, 1);
 
+    // The 個人別明細書: two municipal copies of one employee, numbers shown, on the upper half.
+    RecordingCanvas statements = canvas();
+    const YearEndEmployee& tokyoFirst = people[groups.at("131016")[0]];
+    renderMunicipalStatements(statements, tokyoFirst, slipFamily(tokyoFirst, fixtureIncome),
+                              employer());
+    const std::vector<Drawn> both = texts(statements);
+    const auto titles = all(both, "令和8年分　給与支払報告書（個人別明細書）");
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_LT(titles[0]->right, 105);
+    EXPECT_GT(titles[1]->x, 105);
+    EXPECT_EQ(all(both, "123456789018").size(), 2u);
+    for (const Drawn& d : both)
+        EXPECT_LT(d.y, 148) << d.text;
+
     RecordingCanvas c = canvas();
     renderMunicipalSummary(c, tokyo, employer(), 2026);
     const std::vector<Drawn> drawn = texts(c);
@@ -478,4 +479,17 @@ TEST(MunicipalReport, SummaryPerMunicipality) {
     EXPECT_NE(besides(drawn, "特別徴収義務者 指定番号", "00012345"), nullptr);
     EXPECT_NE(besides(drawn, "報告人員", "2人"), nullptr);
     EXPECT_NE(besides(drawn, "普通徴収対象者（退職者）", "0人"), nullptr);
+}
+
+// The whole drawing of the employee's copy and of a ledger, so that a change
+// of layout shows in review.
+TEST(YearEndGolden, EmployeeCopyAndLedger) {
+    const YearEndEmployee e = officialExample();
+    RecordingCanvas slipCanvas = canvas();
+    renderWithholdingSlip(slipCanvas, e, slipFamily(e, fixtureIncome), employer(),
+                          SlipCopy::Employee, 0, 0);
+    expectGoldenListing(slipCanvas.listing(), "yearend_slip_employee.txt");
+    RecordingCanvas ledgerCanvas = canvas();
+    renderWithholdingLedger(ledgerCanvas, spouseWithBonuses());
+    expectGoldenListing(ledgerCanvas.listing(), "yearend_ledger.txt");
 }

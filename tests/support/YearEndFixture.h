@@ -56,8 +56,11 @@ inline report::YearEndEmployee officialExample() {
     e.pay.recordId = "R0001";
     e.pay.code = "0001";
     e.pay.name = sj("山田　太郎");
+    // The example gives only the year's totals; this monthly split adds up to them.
     for (int m = 1; m <= 12; ++m)
-        e.pay.lines.push_back(salaryLine(m, 600'000, 90'000, 10'000, 4));
+        e.pay.lines.push_back(salaryLine(m, 535'000, 80'000, 9'000, 4));
+    e.pay.lines.push_back(bonusLine(7, 13, 1'275'000, 213'051, 24'335, 455'000, 4));
+    e.pay.lines.push_back(bonusLine(12, 14, 1'275'000, 213'051, 24'335, 455'000, 4));
     e.birthDate = Date{1980, 4, 1};
     e.nameReading = "ヤマダ　タロウ";
     EmployeeDeclarations& d = e.declarations;
@@ -166,6 +169,38 @@ inline report::YearEndEmployee midYearJoiner(bool withPreviousSlip) {
         e.result.adjusted = false;
         e.result.notAdjustedWhy = "前職の源泉徴収票がありません。";
     }
+    return e;
+}
+
+// A spouse special deduction with two bonuses, the December salary carrying
+// the refund.
+inline report::YearEndEmployee spouseWithBonuses() {
+    report::YearEndEmployee e;
+    e.pay.code = "0004";
+    e.pay.name = sj("鈴木　一郎");
+    for (int m = 1; m <= 12; ++m)
+        e.pay.lines.push_back(salaryLine(m, 300'000, 45'000, 4'710, 1));
+    e.pay.lines.push_back(bonusLine(7, 13, 500'000, 75'000, 17'357, 255'000, 1));
+    e.pay.lines.push_back(bonusLine(12, 14, 600'000, 90'000, 20'828, 255'000, 1));
+    e.pay.lines.back().payDate.day = 10;
+    e.pay.lines[11].settlement = -33'705; // refunded with December's salary
+    e.birthDate = Date{1985, 11, 3};
+    e.declarations.addressOnJan1 = "東京都新宿区西新宿2-8-1";
+    YearEndResult& r = e.result;
+    r.adjusted = true;
+    r.b07 = 4'700'000;
+    r.b08 = 94'705;
+    r.b09 = 3'320'000;
+    r.b11 = 3'320'000;
+    r.b12 = 705'000;
+    r.b17 = 380'000;
+    r.b20 = 1'040'000;
+    r.b21 = 2'125'000;
+    r.b22 = 1'195'000;
+    r.b23 = 59'750;
+    r.b25 = 59'750;
+    r.b26 = 61'000;
+    r.b27 = -33'705;
     return e;
 }
 
