@@ -4,6 +4,7 @@
 #include "FileIo.h"
 #include "ItemBinding.h"
 #include "ItemCatalogue.h"
+#include "YearPay.h"
 
 #include <algorithm>
 #include <array>
@@ -501,7 +502,7 @@ bool Payroll::CalcBonus(int slot) {
     } else {
         if (!ded.manual(Deduction::IncomeTax)) {
             const int bonus = in_.currentPeriod - 12;
-            const int previousMonth = in_.header.bonusMonth(bonus) - 1;
+            const int previousMonth = bonusBaseMonth(in_.header.bonusMonth(bonus));
             const std::int32_t previous =
                 PrevMonthAfterSocial(previousMonth, emp.get(Emp::Text::RecordId));
             if (previous == 0 || std::int64_t{previous} * kAutomaticTaxRatio < afterSocial) {
@@ -563,14 +564,7 @@ bool Payroll::tableFileThere(const ReferenceTableFile& file) const {
 }
 
 std::filesystem::path Payroll::yearFile(bool previousYear) const {
-    if (!previousYear)
-        return in_.currentYearFile;
-    // The calendar year before the current file's year, named as the era
-    // calendar names that year.
-    auto era = parseYearlyFileName(in_.currentYearFile.filename().string());
-    if (!era)
-        return {};
-    return in_.currentYearFile.parent_path() / previousYearFileName(*era);
+    return previousYear ? previousYearFile(in_.currentYearFile) : in_.currentYearFile;
 }
 
 const PeriodBlock* Payroll::storedPeriod(bool previousYear, int period) const {
@@ -642,12 +636,7 @@ std::int64_t Payroll::earlierStandardBonuses(std::string_view recordId) const {
 
 std::int32_t Payroll::PrevMonthAfterSocial(int month, std::string_view recordId) const {
     const PeriodBlock* stored = recordId.empty() ? nullptr : storedMonth(month);
-    if (!stored)
-        return 0;
-    for (int s = 1; s <= kSlotCount; ++s)
-        if (stored->employee(s).get(Emp::Text::RecordId) == recordId)
-            return stored->deduction(s).get(Deduction::AfterSocialInsurance);
-    return 0;
+    return stored ? afterSocialOf(*stored, recordId) : 0;
 }
 
 double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The pay of a calendar year by pay date. A salary month is paid on the
@@ -17,9 +18,18 @@
 namespace paydesk {
 
 // Pay date of period 1..15 of the yearly file of that era year; none for a
-// bonus without a date or a period whose basic info is not set.
+// bonus without a date or a salary month whose basic info or pay day is not
+// set. A pay day beyond the month's end (31 = month end) falls on its last day.
 std::optional<Date> periodPayDate(int period, const EraYear& fileEra, const BasicInfo& info,
                                   const FileHeader& header);
+
+// The salary month whose 社保控除後計 a bonus paid in the given month is taxed
+// by (前月の給与): the month before in the same yearly file; 0 stands for
+// December of the file of the calendar year before.
+constexpr int bonusBaseMonth(int bonusMonth) { return bonusMonth - 1; }
+
+// The employee's 社保控除後計 in a period; 0 when his record ID is not there.
+std::int32_t afterSocialOf(const PeriodBlock& block, std::string_view recordId);
 
 // One pay of one employee, as the 源泉徴収簿 lists it.
 struct PayLine {
@@ -48,9 +58,9 @@ struct EmployeeYear {
 
 struct YearPay {
     int year = 0;
-    std::vector<std::filesystem::path> files; // the yearly files read
+    std::vector<std::filesystem::path> files; // the yearly files holding pay of the year
     std::vector<EmployeeYear> employees;       // in order of first appearance
-    // "社員コード 0012 が二つの社員 (…, …) にあります。" and the like (UTF-8).
+    // One per 社員コード held by more than one record ID in the year (UTF-8).
     std::vector<std::string> warnings;
 };
 

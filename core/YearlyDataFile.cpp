@@ -236,6 +236,13 @@ std::string previousYearFileName(const EraYear& era) {
     return yearlyFileName(Date{*year - 1, 12, 31});
 }
 
+std::filesystem::path previousYearFile(const std::filesystem::path& yearFile) {
+    const std::optional<EraYear> era = parseYearlyFileName(yearFile.filename().string());
+    if (!era)
+        return {};
+    return yearFile.parent_path() / previousYearFileName(*era);
+}
+
 std::optional<EraYear> parseYearlyFileName(std::string_view name) {
     if (name.size() <= kSuffix.size() || !name.ends_with(kSuffix))
         return std::nullopt;

@@ -49,6 +49,9 @@ std::string yearlyFileName(const Date& date);
 // The file of the calendar year before the given era year, named as the era
 // calendar names that year's end (令和1 -> 平成30).
 std::string previousYearFileName(const EraYear& era);
+// That file beside the given yearly file; empty when the given name is not
+// a yearly file's.
+std::filesystem::path previousYearFile(const std::filesystem::path& yearFile);
 
 // Era name and year read back from a yearly file name; none for another name.
 std::optional<EraYear> parseYearlyFileName(std::string_view fileName);
