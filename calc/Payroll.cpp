@@ -51,6 +51,18 @@ std::int32_t toYen(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
+// A slot in use that is not paid this period loses its computed amounts
+// but keeps an entered 年調過不足, which alone makes its 控除合計.
+void clearKeepingSettlement(PaymentRecord pay, DeductionRecord ded) {
+    const std::int32_t settlement = ded.get(Deduction::YearEndSettlement);
+    const bool manual = ded.manual(Deduction::YearEndSettlement);
+    pay.clear();
+    ded.clear();
+    ded.set(Deduction::YearEndSettlement, settlement);
+    ded.setManual(Deduction::YearEndSettlement, manual);
+    ded.set(Deduction::Total, settlement);
+}
+
 } // namespace
 
 struct Payroll::Totals {
@@ -113,7 +125,7 @@ void Payroll::freeDeductions(int form, const EmployeeRecord& emp, DeductionRecor
 // comparing display names.
 struct Payroll::Answers {
     static constexpr std::size_t kPayments = static_cast<std::size_t>(Payment::Other3) + 1;
-    static constexpr std::size_t kDeductions = static_cast<std::size_t>(Deduction::Other3) + 1;
+    static constexpr std::size_t kDeductions = static_cast<std::size_t>(Deduction::YearEndSettlement) + 1;
 
     std::array<std::array<bool, kPayments>, kPayForms> payment{};
     std::array<std::array<bool, kDeductions>, kPayForms> deduction{};
@@ -280,8 +292,7 @@ void Payroll::CollectSalaryColumn(int slot, const GridColumnSource* grid) {
         return;
     }
     if (p.employee(slot).get(Emp::Byte::Status) != kEmployed) {
-        p.payment(slot).clear();
-        p.deduction(slot).clear();
+        clearKeepingSettlement(p.payment(slot), p.deduction(slot));
         return;
     }
     AttendanceRecord att = p.attendance(slot);
@@ -305,8 +316,7 @@ void Payroll::CalcSalary(int slot) {
     PaymentRecord pay = p.payment(slot);
     DeductionRecord ded = p.deduction(slot);
     if (emp.get(Emp::Byte::Status) != kEmployed) {
-        pay.clear();
-        ded.clear();
+        clearKeepingSettlement(pay, ded);
         return;
     }
     const int form = payFormOf(slot);
@@ -395,6 +405,7 @@ void Payroll::CalcSalary(int slot) {
                                 100.0L * static_cast<long double>(t.payment));
     }, true);
     deductionItem(Deduction::NursingCare, enrolled(Emp::Byte::NursingCare, Emp::Int::NursingPremium), true);
+    deductionItem(Deduction::ChildSupport, enrolled(Emp::Byte::HealthInsurance, Emp::Int::ChildSupportPremium), true);
     deductionItem(Deduction::ResidentTax, [&] {
         return emp.get(in_.currentPeriod == 6 ? Emp::Int::ResidentTaxJune : Emp::Int::ResidentTaxOther);
     }, false);
@@ -406,6 +417,9 @@ void Payroll::CalcSalary(int slot) {
     deductionItem(Deduction::IncomeTax, [&] {
         return SalaryTax(afterSocial, emp.get(Emp::Byte::TaxColumn), emp.get(Emp::Int::TaxDependents));
     }, false);
+    // The year-end settlement is entered, never computed: it only moves the
+    // total (and so the net pay), not the tax base.
+    t.deduction += ded.get(Deduction::YearEndSettlement);
     ded.set(Deduction::Total, toYen(t.deduction));
 }
 
@@ -418,8 +432,7 @@ std::optional<bool> Payroll::CollectBonusColumn(int slot, const GridColumnSource
         return std::nullopt;
     }
     if (p.employee(slot).get(Emp::Byte::Status) != kEmployed) {
-        p.payment(slot).clear();
-        p.deduction(slot).clear();
+        clearKeepingSettlement(p.payment(slot), p.deduction(slot));
         return true;
     }
     if (grid)
@@ -433,8 +446,7 @@ bool Payroll::CalcBonus(int slot) {
     PaymentRecord pay = p.payment(slot);
     DeductionRecord ded = p.deduction(slot);
     if (emp.get(Emp::Byte::Status) != kEmployed) {
-        pay.clear();
-        ded.clear();
+        clearKeepingSettlement(pay, ded);
         return true;
     }
     const int form = payFormOf(slot);
@@ -488,6 +500,8 @@ bool Payroll::CalcBonus(int slot) {
     premium(Deduction::EmploymentInsurance, Emp::Byte::EmploymentInsurance,
             rate(BasicInfo::Real::EmploymentRate) * static_cast<long double>(t.payment - officerAdded));
     premium(Deduction::NursingCare, Emp::Byte::NursingCare, rate(BasicInfo::Real::NursingRate) * s2);
+    // 子ども・子育て支援金 goes with health insurance, on the same capped amount.
+    premium(Deduction::ChildSupport, Emp::Byte::HealthInsurance, rate(BasicInfo::Real::ChildSupportRate) * s2);
     ded.set(Deduction::ResidentTax, 0);
 
     freeDeductions(form, emp, ded, t);
@@ -516,6 +530,7 @@ bool Payroll::CalcBonus(int slot) {
         }
         t.deduction += ded.get(Deduction::IncomeTax);
     }
+    t.deduction += ded.get(Deduction::YearEndSettlement);
     ded.set(Deduction::Total, toYen(t.deduction));
     return computed;
 }
@@ -648,6 +663,14 @@ double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {
         if (stored->employee(s).get(Emp::Text::RecordId) == recordId)
             return stored->attendance(s).get(Attendance::PaidLeaveLeft);
     return kNone;
+}
+
+void setYearEndSettlement(PeriodBlock& period, int slot, std::int32_t amount) {
+    DeductionRecord ded = period.deduction(slot);
+    const std::int64_t total = std::int64_t{ded.get(Deduction::Total)} - ded.get(Deduction::YearEndSettlement) + amount;
+    ded.set(Deduction::YearEndSettlement, amount);
+    ded.setManual(Deduction::YearEndSettlement, amount != 0);
+    ded.set(Deduction::Total, toYen(total));
 }
 
 std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout) {

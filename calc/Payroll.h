@@ -125,6 +125,12 @@ inline constexpr const char* kBonusTaxExceptions =
     "　２．今回支給の｢社保控除後計｣の金額が、前月中の給与等の金額\r"
     "　　　(社会保険控除後)の10倍を超えている。\r\r";
 
+// Writes the 年調過不足 of a slot (+ 不足額 collected, − 超過額 refunded) and
+// moves its 控除合計 by the change, so 差引支給額 follows without a
+// recalculation; a recalculation keeps it. The manual flag marks a
+// settlement that is there. 所得税 and 社会保険料計 are not touched.
+void setYearEndSettlement(PeriodBlock& period, int slot, std::int32_t amount);
+
 // 差引支給額: 支給合計 - 控除合計 + the その他 items the pay form's layout uses.
 std::int64_t netPay(const PeriodBlock& period, int slot, const PayslipLayout& layout);
 

@@ -12,7 +12,8 @@ Premiums premiumsFor(std::int32_t standard, std::int32_t pensionStandard, const 
         return RoundPremium(static_cast<long double>(rate) / 100.0L * base);
     };
     return {premium(rates.health, standard), premium(rates.nursing, standard),
-            premium(rates.pension, pensionStandard), premium(rates.fund, pensionStandard)};
+            premium(rates.pension, pensionStandard), premium(rates.fund, pensionStandard),
+            premium(rates.childSupport, standard)};
 }
 
 std::int32_t pensionStandardOf(const HealthGradeTable& table, int grade) {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-// The four fixed monthly premiums of an employee, set from the health
-// insurance grade table: health and nursing care on the grade's standard
-// monthly remuneration, welfare pension and the pension fund on that of the
-// grade moved into the pension range.
+// The fixed monthly premiums of an employee, set from the health insurance
+// grade table: health, nursing care and 子ども・子育て支援金 on the grade's
+// standard monthly remuneration, welfare pension and the pension fund on that
+// of the grade moved into the pension range.
 namespace paydesk {
 
 // Employee shares in percent.
@@ -16,6 +16,7 @@ struct PremiumRates {
     double nursing = 0;
     double pension = 0;
     double fund = 0;
+    double childSupport = 0; // 子ども・子育て支援金
 };
 
 struct Premiums {
@@ -23,6 +24,7 @@ struct Premiums {
     std::int32_t nursing = 0;
     std::int32_t pension = 0;
     std::int32_t fund = 0;
+    std::int32_t childSupport = 0;
 };
 
 // From the two standard remunerations, in yen.

@@ -67,7 +67,9 @@ bool ItemBinding::hasManualFlag() const {
     if (group_ == ItemGroup::Payment)
         return index_ >= 0 && index_ <= static_cast<int>(Payment::LateDeduction);
     if (group_ == ItemGroup::Deduction)
-        return index_ >= 0 && index_ <= static_cast<int>(Deduction::FixedDeduction3);
+        return (index_ >= 0 && index_ <= static_cast<int>(Deduction::FixedDeduction3)) ||
+               index_ == static_cast<int>(Deduction::ChildSupport) ||
+               index_ == static_cast<int>(Deduction::YearEndSettlement);
     return false;
 }
 

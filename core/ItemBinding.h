@@ -39,7 +39,8 @@ public:
     bool isTimeItem(const SettingsRecord& names) const;
 
     // The record keeps a manual flag for the payments 基本給..遅刻早退控除
-    // (the 変動手当 among them) and the deductions 健康保険料..固定控除３.
+    // (the 変動手当 among them) and the deductions 健康保険料..固定控除３,
+    // 子育て支援金 and 年調過不足.
     bool hasManualFlag() const;
     bool manual(const PeriodBlock& period, int slot) const;
     void setManual(PeriodBlock& period, int slot, bool on) const;

@@ -25,7 +25,8 @@ struct CatalogueItem {
     std::string_view name() const { return std::string_view(code).substr(1); }
 };
 
-// The items of a group in catalogue order (16, 18, 18 and 3 positions).
+// The items of a group in catalogue order (16, 18, 20 and 3 entries; a layout
+// keeps 16, 18, 18 and 3 positions).
 const std::vector<CatalogueItem>& catalogueList(ItemGroup group);
 
 // The two variable payment items only bonus periods use: 賞与 and 役員報酬.

@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "ItemCatalogue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -26,8 +27,8 @@ const Defaults& salaryDefaults() {
            "F課税通勤費", "F欠勤控除", "F遅刻早退控除", "V変動手当１", "V変動手当２", "V変動手当３",
            "F課税支給合計"},
           {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
-           "F社会保険料計", "F社保控除後計", "F", "F所得税", "F住民税", "F固定控除１", "F固定控除２",
-           "F固定控除３", "F", "V変動控除１", "V変動控除２", "V変動控除３", "F"},
+           "F子育て支援金", "F社会保険料計", "F社保控除後計", "F所得税", "F住民税", "F固定控除１",
+           "F固定控除２", "F固定控除３", "F年調過不足", "V変動控除１", "V変動控除２", "V変動控除３", "F"},
           {"Vその他１", "Vその他２", "Vその他３"}}},
         {{{"1111011111001111", "111000110011110001", "111111111100010001", "000"},
           {"0110010100001111", "111000000011010001", "111111111100010001", "000"},
@@ -42,8 +43,8 @@ const Defaults& bonusDefaults() {
           {"V賞与", "V役員報酬", "F", "F固定手当１", "F固定手当２", "F固定手当３", "F", "V変動手当１",
            "V変動手当２", "V変動手当３", "F", "F課税支給合計", "F", "F", "F", "F", "F", "F"},
           {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
-           "F社会保険料計", "F社保控除後計", "F", "F所得税", "F", "F固定控除１", "F固定控除２",
-           "F固定控除３", "F", "V変動控除１", "V変動控除２", "V変動控除３", "F"},
+           "F子育て支援金", "F社会保険料計", "F社保控除後計", "F所得税", "F年調過不足", "F固定控除１",
+           "F固定控除２", "F固定控除３", "F", "V変動控除１", "V変動控除２", "V変動控除３", "F"},
           {"Vその他１", "Vその他２", "Vその他３"}}},
         {{{"", "111000100011111111", "111111111100010001", "000"},
           {"", "111000100011111111", "111111111100010001", "000"},
@@ -82,6 +83,25 @@ bool isFreeItem(const CatalogueItem& item) {
         if (std::string_view(item.nameKey) == k.key)
             return true;
     return false;
+}
+
+// Deductions that came after layouts were first stored. A stored list that
+// lacks one gains it at its first spacer, used by every pay form, so no
+// payslip hides a deduction; 年調過不足 prints only where it is not zero.
+constexpr const char* kLaterDeductions[] = {"F子育て支援金", "F年調過不足"};
+
+void addLaterDeductions(std::vector<LayoutEntry>& list) {
+    for (const char* utf8 : kLaterDeductions) {
+        const std::string code = toCp932(utf8);
+        const auto sameItem = [&](const LayoutEntry& e) { return e.code.size() > 1 && e.code.substr(1) == code.substr(1); };
+        if (std::any_of(list.begin(), list.end(), sameItem))
+            continue;
+        const auto spacer = std::find_if(list.begin(), list.end(), [](const LayoutEntry& e) { return e.code.size() <= 1; });
+        if (spacer == list.end())
+            continue; // a list without a spacer stays as the operator made it
+        spacer->code = code;
+        spacer->used.fill(true);
+    }
 }
 
 ItemGroup itemGroup(LayoutGroup g) { return static_cast<ItemGroup>(static_cast<int>(g)); }
@@ -135,6 +155,7 @@ void PayslipLayout::load(const ProfileFile& settings, Kind kind, bool applyNow) 
                 list[k].used[static_cast<std::size_t>(p)] = k < use.size() && use[k] == '1';
         }
     }
+    addLaterDeductions(lists_[index(LayoutGroup::Deduction)]);
     if (applyNow)
         apply();
 }

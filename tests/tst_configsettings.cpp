@@ -34,6 +34,7 @@ TEST(Config, DefaultRatesAreTodaysEmployeeShares) {
     EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::PensionRate), 9.15);
     EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::HealthRate), 0);
     EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::FundRate), 0);
+    EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), 0.115);
     // Rates already set are kept.
     block.basicInfo().set(BasicInfo::Real::PensionRate, 8.0);
     applyRateDefaults(block.basicInfo());
@@ -136,6 +137,14 @@ TEST(Config, StoringWritesTheBasicInfoAndTheSettings) {
 
     v.healthRate = 5.0;
     EXPECT_TRUE(storeConfig(v, shown, block.basicInfo(), record, settings));
+
+    // The 子ども・子育て支援金 rate is stored like the premium rates and asks
+    // for the premiums to be set again as they do.
+    ConfigValues support = shown;
+    support.childSupportRate = 0.12;
+    EXPECT_TRUE(storeConfig(support, shown, block.basicInfo(), record, settings));
+    EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), 0.12);
+    EXPECT_DOUBLE_EQ(configValues(block.basicInfo(), record).childSupportRate, 0.12);
 }
 
 TEST(Config, ResettingNamesAndFlags) {

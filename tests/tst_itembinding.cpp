@@ -25,6 +25,8 @@ TEST(ItemBinding, EveryCodeReachesItsField) {
         {ItemGroup::Deduction, "F固定控除３", 500, true},
         {ItemGroup::Deduction, "V変動控除１", 800, false},
         {ItemGroup::Deduction, "F所得税", 6750, true},
+        {ItemGroup::Deduction, "F子育て支援金", 322, true},
+        {ItemGroup::Deduction, "F年調過不足", -30840, true},
         {ItemGroup::Other, "Vその他２", -400, false},
     };
     for (const Case& c : cases) {

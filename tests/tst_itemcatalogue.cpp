@@ -13,7 +13,8 @@ std::string utf8(const std::string& cp932) { return fromCp932(cp932); }
 TEST(ItemCatalogue, ListsHaveTheirPositionsInOrder) {
     EXPECT_EQ(catalogueList(ItemGroup::Attendance).size(), 16u);
     EXPECT_EQ(catalogueList(ItemGroup::Payment).size(), 18u);
-    EXPECT_EQ(catalogueList(ItemGroup::Deduction).size(), 18u);
+    // 子育て支援金 and 年調過不足 came later than the 18 layout positions.
+    EXPECT_EQ(catalogueList(ItemGroup::Deduction).size(), 20u);
     EXPECT_EQ(catalogueList(ItemGroup::Other).size(), 3u);
 
     const auto& att = catalogueList(ItemGroup::Attendance);
@@ -33,7 +34,13 @@ TEST(ItemCatalogue, ListsHaveTheirPositionsInOrder) {
     EXPECT_EQ(ded[1].valueIndex, static_cast<int>(Deduction::NursingCare));
     EXPECT_EQ(utf8(ded[2].code), "F厚生年金保険");
     EXPECT_EQ(ded[2].valueIndex, static_cast<int>(Deduction::WelfarePension));
-    for (int spacer : {7, 13, 17})
+    EXPECT_EQ(utf8(ded[5].code), "F子育て支援金");
+    EXPECT_EQ(ded[5].valueIndex, static_cast<int>(Deduction::ChildSupport));
+    EXPECT_EQ(ded[5].nameKey, nullptr);
+    EXPECT_EQ(utf8(ded[11].code), "F年調過不足");
+    EXPECT_EQ(ded[11].valueIndex, static_cast<int>(Deduction::YearEndSettlement));
+    EXPECT_EQ(ded[11].nameKey, nullptr);
+    for (int spacer : {8, 15, 19})
         EXPECT_TRUE(ded[static_cast<std::size_t>(spacer)].isSpacer()) << spacer;
 
     int renamable = 0;

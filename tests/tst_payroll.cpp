@@ -126,6 +126,100 @@ TEST_F(PayrollTest, AMonthlyEmployeeWorkedOutByHand) {
     EXPECT_EQ(period.bytes(), once);
 }
 
+// A Tokyo employee of 令和8年度: 350,000 a month, standard remuneration
+// 360,000, aged 40 (nursing care), two dependents.
+TEST_F(PayrollTest, ChildSupportIsAPremiumOfTheMonth) {
+    BasicInfo info = period.basicInfo();
+    info.set(BasicInfo::Real::HealthRate, 4.925);
+    info.set(BasicInfo::Real::ChildSupportRate, 0.115);
+    const Premiums premiums = premiumsFor(360000, 360000, {4.925, 0.81, 9.150, 0, 0.115});
+    EXPECT_EQ(premiums.health, 17730);
+    EXPECT_EQ(premiums.nursing, 2916);
+    EXPECT_EQ(premiums.pension, 32940);
+    EXPECT_EQ(premiums.childSupport, 414); // 360,000 x 0.115%
+
+    EmployeeRecord e = employee(1, 1, "260401_090000");
+    e.set(Emp::Int::BasicPay, 350000);
+    e.set(Emp::Int::TaxDependents, 2);
+    e.set(Emp::Byte::EmploymentInsurance, 1);
+    e.set(Emp::Byte::HealthInsurance, 1);
+    e.set(Emp::Byte::NursingCare, 1);
+    e.set(Emp::Byte::WelfarePension, 1);
+    e.set(Emp::Int::HealthPremium, premiums.health);
+    e.set(Emp::Int::NursingPremium, premiums.nursing);
+    e.set(Emp::Int::PensionPremium, premiums.pension);
+    e.set(Emp::Int::ChildSupportPremium, premiums.childSupport);
+    payroll().CalcSalary(1);
+    EXPECT_EQ(ded(1, Deduction::EmploymentInsurance), 1750);
+    EXPECT_EQ(ded(1, Deduction::ChildSupport), 414);
+    EXPECT_EQ(ded(1, Deduction::SocialInsuranceTotal), 55750);
+    EXPECT_EQ(ded(1, Deduction::AfterSocialInsurance), 294250);
+    EXPECT_EQ(ded(1, Deduction::IncomeTax), 4480); // 甲欄, 2 dependents
+    EXPECT_EQ(ded(1, Deduction::Total), 55750 + 4480);
+
+    // Without health insurance there is none, whatever the record holds.
+    e.set(Emp::Byte::HealthInsurance, 0);
+    payroll().CalcSalary(1);
+    EXPECT_EQ(ded(1, Deduction::ChildSupport), 0);
+
+    // Entered by hand it stays and counts like the other premiums.
+    e.set(Emp::Byte::HealthInsurance, 1);
+    period.deduction(1).setManual(Deduction::ChildSupport, true);
+    period.deduction(1).set(Deduction::ChildSupport, 500);
+    payroll().CalcSalary(1);
+    EXPECT_EQ(ded(1, Deduction::ChildSupport), 500);
+    EXPECT_EQ(ded(1, Deduction::SocialInsuranceTotal), 55750 - 414 + 500);
+}
+
+// 年調過不足 is entered (by the year-end or by hand) and moves only 控除合計
+// and with it the net pay; the tax and the premiums do not see it.
+TEST_F(PayrollTest, AYearEndSettlementMovesOnlyTheDeductionTotal) {
+    monthly();
+    payroll(12).CalcSalary(1);
+    const std::int32_t tax = ded(1, Deduction::IncomeTax);
+    const std::int32_t social = ded(1, Deduction::SocialInsuranceTotal);
+    const std::int32_t total = ded(1, Deduction::Total);
+    const std::int64_t net = netPay(period, 1, layout);
+
+    setYearEndSettlement(period, 1, -30840); // a refund
+    EXPECT_EQ(ded(1, Deduction::YearEndSettlement), -30840);
+    EXPECT_TRUE(period.deduction(1).manual(Deduction::YearEndSettlement));
+    EXPECT_EQ(ded(1, Deduction::Total), total - 30840);
+    EXPECT_EQ(netPay(period, 1, layout), net + 30840);
+    EXPECT_EQ(ded(1, Deduction::IncomeTax), tax);
+
+    // A recalculation keeps it and comes to the same figures.
+    payroll(12).recalculateAll(nullptr);
+    EXPECT_EQ(ded(1, Deduction::YearEndSettlement), -30840);
+    EXPECT_EQ(ded(1, Deduction::IncomeTax), tax);
+    EXPECT_EQ(ded(1, Deduction::SocialInsuranceTotal), social);
+    EXPECT_EQ(ded(1, Deduction::Total), total - 30840);
+
+    // Written again, the total moves by the difference only.
+    setYearEndSettlement(period, 1, 1200); // collected
+    EXPECT_EQ(ded(1, Deduction::Total), total + 1200);
+    setYearEndSettlement(period, 1, 0);
+    EXPECT_EQ(ded(1, Deduction::Total), total);
+    EXPECT_FALSE(period.deduction(1).manual(Deduction::YearEndSettlement));
+
+    // A bonus period carries it the same way.
+    setYearEndSettlement(period, 1, -30840);
+    period.payment(1).set(Payment::Bonus, 500000);
+    layout.load(ProfileFile{}, PayslipLayout::Kind::Bonus, true);
+    payroll(14).CalcBonus(1);
+    EXPECT_EQ(ded(1, Deduction::YearEndSettlement), -30840);
+    EXPECT_EQ(ded(1, Deduction::Total), ded(1, Deduction::SocialInsuranceTotal) + ded(1, Deduction::IncomeTax) - 30840);
+
+    // An employee on leave is not paid, but a settlement entered for him
+    // stays and is all his deductions.
+    period.employee(1).set(Emp::Byte::Status, 2);
+    payroll(14).recalculateAll(nullptr);
+    EXPECT_EQ(pay(1, Payment::Total), 0);
+    EXPECT_EQ(ded(1, Deduction::IncomeTax), 0);
+    EXPECT_EQ(ded(1, Deduction::YearEndSettlement), -30840);
+    EXPECT_EQ(ded(1, Deduction::Total), -30840);
+}
+
 TEST_F(PayrollTest, BasePayByPayForm) {
     struct Case {
         int payForm;
@@ -301,9 +395,11 @@ TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {
         std::int32_t health;   // 5% of S, S within the fiscal year's 5,730,000
         std::int32_t pension;  // 9.15% of min(S, 1,500,000)
         std::int32_t nursing;  // 0.81% of S, capped like health insurance
+        std::int32_t support;  // 0.115% of S, capped like health insurance
     };
-    for (Case c : {Case{1234567, 61700, 112911, 9995}, Case{2345999, 117250, 137250, 18994},
-                   Case{6000000, 286500, 137250, 46413}}) {
+    period.basicInfo().set(BasicInfo::Real::ChildSupportRate, 0.115);
+    for (Case c : {Case{1234567, 61700, 112911, 9995, 1419}, Case{2345999, 117250, 137250, 18994, 2696},
+                   Case{6000000, 286500, 137250, 46413, 6589}}) {
         EmployeeRecord e = employee(1, 1, "260401_090000");
         e.set(Emp::Byte::HealthInsurance, 1);
         e.set(Emp::Byte::WelfarePension, 1);
@@ -314,6 +410,8 @@ TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {
         EXPECT_EQ(ded(1, Deduction::HealthInsurance), c.health) << c.bonus;
         EXPECT_EQ(ded(1, Deduction::WelfarePension), c.pension) << c.bonus;
         EXPECT_EQ(ded(1, Deduction::NursingCare), c.nursing) << c.bonus;
+        EXPECT_EQ(ded(1, Deduction::ChildSupport), c.support) << c.bonus;
+        EXPECT_EQ(ded(1, Deduction::SocialInsuranceTotal), c.health + c.pension + c.nursing + c.support);
     }
 }
 
@@ -343,6 +441,7 @@ TEST_F(PayrollTest, TheHealthBonusCapIsSharedByTheFiscalYear) {
         {"a March bonus does not count for July", 1, 7, 10, {false, 3, 3, 1}, 150000},
     };
     const std::filesystem::path previousFile = dir / "令和7年給与･賞与.dat";
+    period.basicInfo().set(BasicInfo::Real::ChildSupportRate, 0.115);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(yearFile);
@@ -373,6 +472,9 @@ TEST_F(PayrollTest, TheHealthBonusCapIsSharedByTheFiscalYear) {
         payroll(12 + c.bonus).CalcBonus(1);
         EXPECT_EQ(ded(1, Deduction::HealthInsurance), c.health);
         EXPECT_EQ(ded(1, Deduction::WelfarePension), 137250) << "pension keeps 1,500,000 per bonus";
+        // 子育て支援金 shares the health insurance base: 0.115% of 1,730,000
+        // (1,989.5) or of 3,000,000, the half yen dropped.
+        EXPECT_EQ(ded(1, Deduction::ChildSupport), c.health == 86500 ? 1989 : 3450);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "PayslipLayout.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <set>
 
 using namespace paydesk;
@@ -124,4 +125,66 @@ TEST(PayslipLayout, StoringKeepsCatalogueCodesWhenAnotherItemTookTheirName) {
         payments.insert(fromCp932(e.code));
     EXPECT_TRUE(payments.count("V変動手当１"));
     EXPECT_TRUE(payments.count("V変動手当２"));
+}
+
+TEST(PayslipLayout, DefaultsPutChildSupportAfterEmploymentInsurance) {
+    struct Case {
+        PayslipLayout::Kind kind;
+        int settlementAt;
+    };
+    for (Case c : {Case{PayslipLayout::Kind::Salary, 13}, Case{PayslipLayout::Kind::Bonus, 9}}) {
+        PayslipLayout layout;
+        layout.load(ProfileFile{}, c.kind, true);
+        const auto& list = layout.list(LayoutGroup::Deduction);
+        ASSERT_EQ(list.size(), 18u);
+        EXPECT_EQ(fromCp932(list[4].code), "F雇用保険料");
+        EXPECT_EQ(fromCp932(list[5].code), "F子育て支援金");
+        EXPECT_EQ(fromCp932(list[6].code), "F社会保険料計");
+        EXPECT_EQ(fromCp932(list[7].code), "F社保控除後計");
+        EXPECT_EQ(fromCp932(list[8].code), "F所得税");
+        EXPECT_EQ(fromCp932(list[static_cast<std::size_t>(c.settlementAt)].code), "F年調過不足");
+        for (int form = 1; form <= 3; ++form) {
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 5)), "F子育て支援金") << form;
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, c.settlementAt)), "F年調過不足");
+        }
+        // The default use strings are those of before: the new items took
+        // positions that were used.
+        ProfileFile stored;
+        layout.store(stored, SettingsRecord::defaults());
+        const char* section = c.kind == PayslipLayout::Kind::Salary ? "KyuyoKeitai2" : "SyoyoKeitai2";
+        EXPECT_EQ(stored.readString(section, "Koujo", ""), "111111111100010001");
+    }
+}
+
+TEST(PayslipLayout, AStoredLayoutWithoutTheNewDeductionsGainsThemAtItsSpacers) {
+    // The deduction list as stored before 子育て支援金 and 年調過不足 existed,
+    // the first spacer moved and not used by 日給.
+    const char* old[] = {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
+                         "F社会保険料計", "F所得税", "F社保控除後計", "F住民税", "F", "F固定控除１",
+                         "F固定控除２", "F固定控除３", "F", "V変動控除１", "V変動控除２", "V変動控除３", "F"};
+    for (PayslipLayout::Kind kind : {PayslipLayout::Kind::Salary, PayslipLayout::Kind::Bonus}) {
+        const bool salary = kind == PayslipLayout::Kind::Salary;
+        ProfileFile settings;
+        for (int k = 0; k < 18; ++k) {
+            char key[16];
+            std::snprintf(key, sizeof key, "Koujo%.2d", k);
+            settings.writeString(salary ? "KyuyoItemName" : "SyoyoItemName", key, toCp932(old[k]));
+        }
+        settings.writeString(salary ? "KyuyoKeitai2" : "SyoyoKeitai2", "Koujo", "111111111000000000");
+        PayslipLayout layout;
+        layout.load(settings, kind, true);
+        for (int form = 1; form <= 3; ++form) {
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 9)), "F子育て支援金") << form;
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 13)), "F年調過不足") << form;
+        }
+        EXPECT_EQ(fromCp932(layout.activeCode(2, LayoutGroup::Deduction, 17)), "F") << "one place each";
+
+        // A list that holds them already is left alone.
+        ProfileFile again;
+        layout.store(again, SettingsRecord::defaults());
+        PayslipLayout back;
+        back.load(again, kind, true);
+        EXPECT_EQ(fromCp932(back.activeCode(1, LayoutGroup::Deduction, 9)), "F子育て支援金");
+        EXPECT_EQ(fromCp932(back.activeCode(1, LayoutGroup::Deduction, 17)), "F");
+    }
 }

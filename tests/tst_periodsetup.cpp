@@ -56,6 +56,29 @@ TEST_F(PeriodSetupTest, AnUnsavedMonthCarriesThePreviousMonthOver) {
     EXPECT_EQ(block.attendance(1).get(Attendance::ScheduledHours), 168);
 }
 
+TEST_F(PeriodSetupTest, TheChildSupportRateIsCarriedOrStartsFromTodays) {
+    struct Case {
+        double stored;  // in the month carried over; 0 = a file from before the rate
+        double carried;
+    };
+    for (Case c : {Case{0, 0.115}, Case{0.12, 0.12}}) {
+        std::filesystem::remove(file);
+        saveMonth(file, 4, "四月");
+        PeriodBlock april;
+        loadPeriod(file, 4, april);
+        april.basicInfo().set(BasicInfo::Real::ChildSupportRate, c.stored);
+        april.basicInfo().set(BasicInfo::Real::HealthRate, 4.925);
+        FileHeader h = readHeader(file);
+        savePeriod(file, h, 4, april);
+        prepare(5);
+        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), c.carried) << c.stored;
+        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::HealthRate), 4.925);
+        // A bonus starts from the latest month the same way.
+        prepare(13);
+        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), c.carried) << c.stored;
+    }
+}
+
 TEST_F(PeriodSetupTest, ASavedMonthLoadsAsItWasStored) {
     saveMonth(file, 3, "三月");
     PreparedPeriod p = prepare(3);

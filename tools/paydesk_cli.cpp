@@ -347,7 +347,7 @@ int commandPremiums(const Arguments& a) {
     // Welfare pension and nursing care default to the nationwide shares of
     // 令和8年度; health and fund rates differ by insurer and default to 0.
     const PremiumRates rates{rate(a, "health-rate", 0), rate(a, "care-rate", 0.81),
-                             rate(a, "pension-rate", 9.15), rate(a, "fund-rate", 0)};
+                             rate(a, "pension-rate", 9.15), rate(a, "fund-rate", 0), 0};
     std::int32_t pensionStandard = standard;
     if (a.has("pension-standard")) {
         pensionStandard = amount(a.get("pension-standard"), "--pension-standard");

@@ -69,6 +69,8 @@ void applyRateDefaults(BasicInfo info) {
         info.set(BasicInfo::Real::NursingRate, kNursingRate);
     if (info.get(BasicInfo::Real::PensionRate) == 0)
         info.set(BasicInfo::Real::PensionRate, kPensionRate);
+    if (info.get(BasicInfo::Real::ChildSupportRate) == 0)
+        info.set(BasicInfo::Real::ChildSupportRate, kChildSupportRate);
 }
 
 ConfigValues configValues(const BasicInfo& info, const SettingsRecord& s) {
@@ -82,6 +84,7 @@ ConfigValues configValues(const BasicInfo& info, const SettingsRecord& s) {
     v.pensionRate = info.get(BasicInfo::Real::PensionRate);
     v.fundRate = info.get(BasicInfo::Real::FundRate);
     v.employmentRate = info.get(BasicInfo::Real::EmploymentRate);
+    v.childSupportRate = info.get(BasicInfo::Real::ChildSupportRate);
     v.generalBusiness = info.businessKind() == 1;
     v.freeNames = s.freeNames;
     v.tokuSyoyo = s.tokuSyoyo;
@@ -155,6 +158,7 @@ bool storeConfig(const ConfigValues& v, const ConfigValues& shown, BasicInfo inf
     info.set(BasicInfo::Real::PensionRate, v.pensionRate);
     info.set(BasicInfo::Real::FundRate, v.fundRate);
     info.set(BasicInfo::Real::EmploymentRate, v.employmentRate);
+    info.set(BasicInfo::Real::ChildSupportRate, v.childSupportRate);
     info.setBusinessKind(v.generalBusiness ? 1 : 0);
     info.set(BasicInfo::Int::PaydayNextMonth, v.paydayNextMonth ? 1 : 0);
 
@@ -175,7 +179,8 @@ bool storeConfig(const ConfigValues& v, const ConfigValues& shown, BasicInfo inf
     settings.setDefJikanD(v.dailyHours);
 
     return v.healthRate != shown.healthRate || v.nursingRate != shown.nursingRate ||
-           v.pensionRate != shown.pensionRate || v.fundRate != shown.fundRate;
+           v.pensionRate != shown.pensionRate || v.fundRate != shown.fundRate ||
+           v.childSupportRate != shown.childSupportRate;
 }
 
 std::optional<std::string> timeNameRule(int attendanceIndex, const std::string& name) {

@@ -24,6 +24,7 @@ struct ConfigValues {
     double pensionRate = 0;
     double fundRate = 0;
     double employmentRate = 0;
+    double childSupportRate = 0; // 子ども・子育て支援金
     bool generalBusiness = true; // 一般事業所, else それ以外
 
     std::array<std::string, 15> freeNames; // 固定手当, 変動手当, 固定控除, 変動控除, その他
@@ -46,6 +47,8 @@ inline constexpr double kEmploymentRateGeneral = 0.500; // 一般事業所
 inline constexpr double kEmploymentRateOther = 0.600;   // 農林水産・清酒製造, 建設
 inline constexpr double kNursingRate = 0.81;
 inline constexpr double kPensionRate = 9.150;
+// 子ども・子育て支援金, the same for every health insurer (from April 2026).
+inline constexpr double kChildSupportRate = 0.115;
 
 // Fills the rates a period has never had, straight into its basic info.
 void applyRateDefaults(BasicInfo info);
@@ -63,7 +66,7 @@ std::optional<ConfigFailure> checkConfig(const ConfigValues& values);
 
 // Stores into the basic info and the settings file, and updates the
 // settings record. Returns whether a premium rate changed (health, nursing
-// care, welfare pension, pension fund), which asks for the premiums of every
+// care, welfare pension, pension fund, 子ども・子育て支援金), which asks for the premiums of every
 // employee to be set again.
 bool storeConfig(const ConfigValues& values, const ConfigValues& shown, BasicInfo info,
                  SettingsRecord& record, const SettingsStore& settings);

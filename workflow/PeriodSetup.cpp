@@ -1,5 +1,6 @@
 #include "PeriodSetup.h"
 
+#include "ConfigSettings.h"
 #include "FileIo.h"
 
 #include <algorithm>
@@ -11,6 +12,14 @@ namespace {
 void emptyRemarks(PeriodBlock& block) {
     for (int slot = 1; slot <= kSlotCount; ++slot)
         block.employee(slot).set(EmployeeRecord::Text::Remarks, "");
+}
+
+// A period carried over from a file written before 子ども・子育て支援金 has
+// no rate for it: it starts from today's, like a new period's other rates.
+void carryChildSupportRate(PeriodBlock& block) {
+    BasicInfo info = block.basicInfo();
+    if (info.isSet() && info.get(BasicInfo::Real::ChildSupportRate) == 0)
+        info.set(BasicInfo::Real::ChildSupportRate, kChildSupportRate);
 }
 
 } // namespace
@@ -88,6 +97,7 @@ PreparedPeriod preparePeriod(const std::filesystem::path& currentFile, const Fil
         }
     }
     block.clearPeriodValues();
+    carryChildSupportRate(block);
     result.needsReference = !block.basicInfo().isSet();
     return result;
 }
@@ -139,6 +149,7 @@ bool takeReference(const ReferenceEntry& entry, PeriodBlock& block) {
     readCarryOver(entry.file, entry.month, block);
     emptyRemarks(block);
     block.clearPeriodValues();
+    carryChildSupportRate(block);
     return block.basicInfo().isSet();
 }
 
