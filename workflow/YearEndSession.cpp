@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "NursingCare.h"
+#include "Payroll.h"
 
 #include <sodium.h>
 
@@ -277,18 +278,12 @@ std::vector<std::string> YearEndSession::writeSettlements() {
         const int slot = slotOf(it->second, t.employee->pay.recordId);
         if (!slot)
             continue;
-        DeductionRecord ded = it->second.deduction(slot);
         const std::int64_t settlement = t.employee->result.b27;
-        // 控除合計 holds the settlement like any deduction; the one already
-        // there is replaced.
-        const std::int64_t total =
-            std::int64_t{ded.get(Deduction::Total)} - ded.get(Deduction::YearEndSettlement) + settlement;
-        if (settlement < INT32_MIN || settlement > INT32_MAX || total < INT32_MIN || total > INT32_MAX)
+        if (settlement < INT32_MIN || settlement > INT32_MAX)
             throw std::out_of_range("settlement out of range");
-        ded.set(Deduction::YearEndSettlement, static_cast<std::int32_t>(settlement));
-        // Marked as entered by hand, so that a recalculation keeps it.
-        ded.setManual(Deduction::YearEndSettlement, true);
-        ded.set(Deduction::Total, static_cast<std::int32_t>(total));
+        // Replaces any settlement there in 控除合計 too, and marks it entered
+        // so that a recalculation keeps it.
+        setYearEndSettlement(it->second, slot, static_cast<std::int32_t>(settlement));
         written.push_back(fromCp932(t.employee->pay.name));
     }
 
