@@ -27,7 +27,8 @@ const std::pair<const char*, Box> kBoxes[] = {
     {"b25", &YearEndResult::b25}, {"b26", &YearEndResult::b26}, {"b27", &YearEndResult::b27},
 };
 
-void expectSameBoxes(const YearEndResult& actual, const YearEndResult& expected, const std::string& who) {
+void expectSameBoxes(const YearEndResult& actual, const YearEndResult& expected,
+                     const std::string& who) {
     EXPECT_EQ(actual.adjusted, expected.adjusted) << who;
     EXPECT_EQ(actual.notAdjustedWhy, expected.notAdjustedWhy) << who;
     for (const auto& [key, box] : kBoxes)
@@ -35,8 +36,8 @@ void expectSameBoxes(const YearEndResult& actual, const YearEndResult& expected,
 }
 
 // The boxes that differ between two results, as the reconciliation lists them.
-std::map<std::string, std::pair<std::int64_t, std::int64_t>> changedBoxes(const YearEndResult& before,
-                                                                          const YearEndResult& after) {
+std::map<std::string, std::pair<std::int64_t, std::int64_t>>
+changedBoxes(const YearEndResult& before, const YearEndResult& after) {
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> changed;
     for (const auto& [key, box] : kBoxes)
         if (before.*box != after.*box)
@@ -118,7 +119,8 @@ TEST_F(YearEnd, BoxesAreTheEnginesForTheYearsTotals) {
         EXPECT_EQ(in.pay.officer, c.officer) << c.person.name;
         EXPECT_EQ(in.birthDate, c.birth) << c.person.name;
         EXPECT_EQ(in.hiredOn, c.hired) << c.person.name;
-        EXPECT_EQ(in.declarations.insurance.newGeneralLife, c.declared ? 80000 : 0) << c.person.name;
+        EXPECT_EQ(in.declarations.insurance.newGeneralLife, c.declared ? 80000 : 0)
+            << c.person.name;
         expectSameBoxes(e->result, computeYearEnd(expected), c.person.name);
         EXPECT_EQ(e->result.b07, c.pay) << c.person.name;
         EXPECT_EQ(e->result.b08, c.withheld) << c.person.name;
@@ -197,7 +199,8 @@ TEST_F(YearEnd, FixedResultsMatchUntilTheirInputsChange) {
         EXPECT_TRUE(differences[0].boxes.empty());
         s->fix(Date{2026, 12, 19}, {kYamada.recordId});
         EXPECT_TRUE(s->reconcile().empty()) << "fixed again";
-        EXPECT_EQ(s->data().results.at(kSuzuki.recordId).fixedOn, (Date{2026, 12, 18})) << "the other one kept";
+        EXPECT_EQ(s->data().results.at(kSuzuki.recordId).fixedOn, (Date{2026, 12, 18}))
+            << "the other one kept";
     }
 
     // A saved month edited after 確定: 鈴木's May tax was 1,000 more.
@@ -216,13 +219,15 @@ TEST_F(YearEnd, FixedResultsMatchUntilTheirInputsChange) {
         const YearEndResult& now = s->byRecordId(kSuzuki.recordId)->result;
         EXPECT_EQ(d.boxes.at("b08"), (std::pair<std::int64_t, std::int64_t>{46000, 47000}));
         EXPECT_EQ(d.boxes.at("b27").second, now.b27);
-        EXPECT_EQ(d.boxes.at("b27").first - d.boxes.at("b27").second, 1000) << "1,000 more to refund";
+        EXPECT_EQ(d.boxes.at("b27").first - d.boxes.at("b27").second, 1000)
+            << "1,000 more to refund";
     }
 }
 
 // 差引支給額 before the その他 items.
 std::int64_t net(const PeriodBlock& b, int slot) {
-    return std::int64_t{b.payment(slot).get(Payment::Total)} - b.deduction(slot).get(Deduction::Total);
+    return std::int64_t{b.payment(slot).get(Payment::Total)} -
+           b.deduction(slot).get(Deduction::Total);
 }
 
 TEST_F(YearEnd, TheSettlementGoesIntoDecembersDeductions) {
@@ -253,7 +258,8 @@ TEST_F(YearEnd, TheSettlementGoesIntoDecembersDeductions) {
     for (int slot : {1, 2}) {
         restored.deduction(slot).set(Deduction::YearEndSettlement, 0);
         restored.deduction(slot).setManual(Deduction::YearEndSettlement, false);
-        restored.deduction(slot).set(Deduction::Total, before.deduction(slot).get(Deduction::Total));
+        restored.deduction(slot).set(Deduction::Total,
+                                     before.deduction(slot).get(Deduction::Total));
     }
     EXPECT_EQ(after.deduction(2).get(Deduction::YearEndSettlement), suzuki.result.b27);
     EXPECT_FALSE(periodDataDiffers(restored, before));
@@ -296,7 +302,8 @@ TEST_F(YearEnd, SettlementsNeedTheirPeriodAndLeaveFilesAloneOnAnError) {
     EXPECT_EQ(s->writeSettlements(), (std::vector<std::string>{"山田太郎", "鈴木花子"}));
     PeriodBlock january;
     loadPeriod(next, 1, january);
-    EXPECT_EQ(january.deduction(2).get(Deduction::YearEndSettlement), s->byRecordId(kSuzuki.recordId)->result.b27);
+    EXPECT_EQ(january.deduction(2).get(Deduction::YearEndSettlement),
+              s->byRecordId(kSuzuki.recordId)->result.b27);
 }
 
 } // namespace

@@ -60,7 +60,8 @@ std::map<std::string, std::int64_t> boxesOf(const YearEndResult& r) {
 // the first pay after the tax year, so it lies in the next year's file; every
 // other period in the tax year's own.
 std::filesystem::path settlementFile(const std::filesystem::path& folder, int taxYear, int period) {
-    return folder / (period == 1 ? yearlyFileName(Date{taxYear + 1, 1, 1}) : yearlyFileName(Date{taxYear, 12, 31}));
+    return folder / (period == 1 ? yearlyFileName(Date{taxYear + 1, 1, 1})
+                                 : yearlyFileName(Date{taxYear, 12, 31}));
 }
 
 int slotOf(const PeriodBlock& block, std::string_view recordId) {
@@ -75,7 +76,9 @@ int slotOf(const PeriodBlock& block, std::string_view recordId) {
 YearEndSession::YearEndSession(std::filesystem::path dataFolder, int taxYear)
     : dataFolder_(std::move(dataFolder)), taxYear_(taxYear) {}
 
-std::filesystem::path YearEndSession::sideFile() const { return dataFolder_ / yearEndFileName(taxYear_); }
+std::filesystem::path YearEndSession::sideFile() const {
+    return dataFolder_ / yearEndFileName(taxYear_);
+}
 
 void YearEndSession::load() {
     YearPay pay = collectYearPay(dataFolder_, taxYear_);
@@ -136,7 +139,8 @@ void YearEndSession::compute() {
         }
         if (!year.lines.empty())
             in.pay.otsuAtLastPay = year.lines.back().otsu;
-        const RecordFacts facts = facts_.count(year.recordId) ? facts_.at(year.recordId) : RecordFacts{};
+        const RecordFacts facts =
+            facts_.count(year.recordId) ? facts_.at(year.recordId) : RecordFacts{};
         in.pay.officer = facts.officer;
         in.birthDate = facts.birthDate;
         in.hiredOn = facts.hiredOn ? facts.hiredOn : in.declarations.hiredOn;
@@ -174,9 +178,11 @@ std::string YearEndSession::inputHash(const EmployeeYearEnd& e) const {
     } else {
         text = "no declarations\n";
     }
-    const RecordFacts facts = facts_.count(e.pay.recordId) ? facts_.at(e.pay.recordId) : RecordFacts{};
-    text += "record " + e.pay.recordId + " birth " + isoDate(facts.birthDate) + " hired " + isoDate(facts.hiredOn) +
-            " left " + isoDate(facts.leftOn) + " officer " + (facts.officer ? "1" : "0") + "\n";
+    const RecordFacts facts =
+        facts_.count(e.pay.recordId) ? facts_.at(e.pay.recordId) : RecordFacts{};
+    text += "record " + e.pay.recordId + " birth " + isoDate(facts.birthDate) + " hired " +
+            isoDate(facts.hiredOn) + " left " + isoDate(facts.leftOn) + " officer " +
+            (facts.officer ? "1" : "0") + "\n";
     // The pay lines by what the computation reads of them. The settlement
     // is left out: writing it after 確定 must not make the result stale.
     for (const PayLine& line : e.pay.lines) {
@@ -202,7 +208,8 @@ std::string YearEndSession::inputHash(const EmployeeYearEnd& e) const {
 void YearEndSession::fix(const Date& on, const std::vector<std::string>& recordIds) {
     YearEndData data = data_;
     for (const EmployeeYearEnd& e : employees_) {
-        if (!recordIds.empty() && std::find(recordIds.begin(), recordIds.end(), e.pay.recordId) == recordIds.end())
+        if (!recordIds.empty() &&
+            std::find(recordIds.begin(), recordIds.end(), e.pay.recordId) == recordIds.end())
             continue;
         StoredYearEndResult& stored = data.results[e.pay.recordId];
         stored.fixedOn = on;
@@ -221,7 +228,8 @@ std::vector<YearEndDifference> YearEndSession::reconcile() const {
         d.recordId = recordId;
         const EmployeeYearEnd* e = byRecordId(recordId);
         // An employee no longer in the year's pay has nothing left of his result.
-        const std::map<std::string, std::int64_t> now = e ? boxesOf(e->result) : std::map<std::string, std::int64_t>{};
+        const std::map<std::string, std::int64_t> now =
+            e ? boxesOf(e->result) : std::map<std::string, std::int64_t>{};
         if (e)
             d.name = fromCp932(e->pay.name);
         d.stale = !e || inputHash(*e) != stored.inputHash;
@@ -309,6 +317,8 @@ std::vector<std::string> YearEndSession::writeSettlements() {
     return written;
 }
 
-void YearEndSession::saveDeclarations() { writeYearEndFile(sideFile(), data_); }
+void YearEndSession::saveDeclarations() {
+    writeYearEndFile(sideFile(), data_);
+}
 
 } // namespace paydesk

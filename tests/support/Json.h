@@ -70,23 +70,39 @@ private:
                 break;
             const char e = s[at++];
             switch (e) {
-            case '"': case '\\': case '/': out += e; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case '"':
+            case '\\':
+            case '/':
+                out += e;
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 if (at + 4 > s.size())
                     throw std::runtime_error("short \\u escape");
-                const unsigned code = static_cast<unsigned>(std::stoul(std::string(s.substr(at, 4)), nullptr, 16));
+                const unsigned code =
+                    static_cast<unsigned>(std::stoul(std::string(s.substr(at, 4)), nullptr, 16));
                 at += 4;
                 if (code >= 0x80)
                     throw std::runtime_error("only ASCII \\u escapes are expected");
                 out += static_cast<char>(code);
                 break;
             }
-            default: throw std::runtime_error("bad escape");
+            default:
+                throw std::runtime_error("bad escape");
             }
         }
         if (at >= s.size())
@@ -145,9 +161,9 @@ private:
             v.text = string(s, at);
             return v;
         }
-        for (const auto& [word, kind, flag] : {std::tuple{"true", Kind::Bool, true},
-                                               std::tuple{"false", Kind::Bool, false},
-                                               std::tuple{"null", Kind::Null, false}}) {
+        for (const auto& [word, kind, flag] :
+             {std::tuple{"true", Kind::Bool, true}, std::tuple{"false", Kind::Bool, false},
+              std::tuple{"null", Kind::Null, false}}) {
             if (s.substr(at, std::string_view(word).size()) == word) {
                 at += std::string_view(word).size();
                 v.kind = kind;

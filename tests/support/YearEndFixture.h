@@ -25,14 +25,17 @@ struct YearEndPerson {
     std::int32_t bonusPay, bonusSocial, bonusTax;
 };
 
-inline const YearEndPerson kYamada{"260101_090000", "0001", "山田太郎", 2, 3, 55, 4, 1, 20150401,
-                                   300000, 45000, 6000, 500000, 75000, 20000};
-inline const YearEndPerson kSuzuki{"260101_090001", "0002", "鈴木花子", 1, 4, 2, 7, 15, 0,
-                                   200000, 30000, 3000, 300000, 45000, 10000};
+inline const YearEndPerson kYamada{
+    "260101_090000", "0001", "山田太郎", 2,    3,      55,    4,    1,
+    20150401,        300000, 45000,      6000, 500000, 75000, 20000};
+inline const YearEndPerson kSuzuki{
+    "260101_090001", "0002", "鈴木花子", 1,      4,     2,    7, 15, 0,
+    200000,          30000,  3000,       300000, 45000, 10000};
 
 // Writes the employee into the slot with the figures of a salary month (or,
 // with bonus, the bonus) as a calculation would have stored them.
-inline void putYearEndPerson(PeriodBlock& b, int slot, const YearEndPerson& p, bool bonus, std::int32_t extraPay = 0) {
+inline void putYearEndPerson(PeriodBlock& b, int slot, const YearEndPerson& p, bool bonus,
+                             std::int32_t extraPay = 0) {
     using Emp = EmployeeRecord;
     EmployeeRecord e = b.employee(slot);
     e.set(Emp::Text::RecordId, p.recordId);
@@ -79,12 +82,14 @@ inline PeriodBlock yearEndPeriod(bool bonus, bool nextMonth, std::int32_t extraP
 // one, and the previous year's file holds a December (paid in January 2026)
 // whose pay is raised by 1,000 so that it can be told apart; this file's
 // December, paid in 2027, is raised by 99,000.
-inline std::filesystem::path writeYearEndYear(const std::filesystem::path& folder, bool nextMonth = false) {
+inline std::filesystem::path writeYearEndYear(const std::filesystem::path& folder,
+                                              bool nextMonth = false) {
     const std::filesystem::path file = folder / "令和8年給与･賞与.dat";
     createYearlyFile(file);
     FileHeader h;
     for (int month = 1; month <= 12; ++month)
-        savePeriod(file, h, month, yearEndPeriod(false, nextMonth, nextMonth && month == 12 ? 99000 : 0));
+        savePeriod(file, h, month,
+                   yearEndPeriod(false, nextMonth, nextMonth && month == 12 ? 99000 : 0));
     h.setBonusDate(1, 12, 10);
     savePeriod(file, h, 13, yearEndPeriod(true, false));
     if (nextMonth) {
