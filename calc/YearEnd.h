@@ -103,6 +103,32 @@ std::int64_t incomeOf(const Relative& person);
 
 YearEndResult computeYearEnd(const YearEndInput& in);
 
+// "⑳ 基礎控除 1,040,000: 合計所得金額 4,890,000円以下"
+std::string explanationLine(const BoxExplanation& line);
+
+// The problems of one employee's declarations in Japanese (UTF-8), for the
+// entry form: a person both 扶養親族 and 特定親族, ages and income limits that
+// rule a person out, malformed individual numbers. Empty when none.
+std::vector<std::string> checkDeclarations(const EmployeeDeclarations& declarations, int taxYear);
+
+// The pieces of the computation, each a rule of its own (yen).
+// ⑮ from the premiums paid; `dependantUnder23` selects the special rule for
+// 新 一般 (formula Ⅱ, cap 60,000) of a household with a 扶養親族 under 23.
+std::int64_t lifeInsuranceDeduction(const InsurancePremiums& premiums, bool dependantUnder23);
+// ⑯ from 地震保険料 and 旧長期損害保険料.
+std::int64_t earthquakeDeduction(const InsurancePremiums& premiums);
+// ⑳ by the employee's 合計所得金額.
+std::int64_t basicDeduction(std::int64_t totalIncome);
+// ⑰ by the employee's and the spouse's 合計所得金額; `elderly` = the spouse is 70 or older.
+std::int64_t spouseDeductionAmount(std::int64_t ownTotalIncome, std::int64_t spouseIncome,
+                                   bool elderly);
+// ⑱ for one 特定親族 by his 合計所得金額.
+std::int64_t specifiedRelativeDeduction(std::int64_t income);
+// ㉓ from ㉒ by the rate table (㉒ at most 18,050,000).
+std::int64_t incomeTaxByRates(std::int64_t taxableIncome);
+// ㉖ from ㉕: × 102.1%, then down to 100 yen.
+std::int64_t annualTaxWithReconstruction(std::int64_t incomeTax);
+
 // Advice on deferring an under-collection (不足額): the last pay after tax
 // and after collecting falls below 70% of the January–November average.
 struct DeferralAdvice {

@@ -89,6 +89,9 @@ struct HousingLoan {
 // The previous employer's 源泉徴収票 (前職分).
 struct PreviousEmployer {
     bool present = false;
+    // Declared that there was no other pay this year before joining (a new
+    // graduate): a mid-year joiner is then adjusted without a previous slip.
+    bool none = false;
     std::string name;    // 名称
     std::string address; // 所在地
     std::optional<Date> leftOn;
