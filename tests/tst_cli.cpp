@@ -465,6 +465,26 @@ TEST_F(Nencho, PrintsEveryBoxOfEveryEmployee) {
     EXPECT_NE(one.out.find("  ⑦ 給与等の総額: 2,700,000\n"), std::string::npos) << one.out;
 }
 
+TEST_F(Nencho, SaysWhoIsNotAdjustedAndWhy) {
+    // 鈴木 in 乙欄 at the December salary, the last pay of the year.
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    december.employee(2).set(EmployeeRecord::Byte::TaxColumn, 1);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 12, december);
+
+    const paydesk::test::Json json = paydesk::test::Json::parse(nencho("--year 2026 --json --employee 0002").out);
+    const paydesk::test::Json& suzuki = json["employees"][0];
+    EXPECT_FALSE(suzuki["adjusted"].boolean);
+    const std::string why = suzuki["notAdjustedWhy"].text;
+    ASSERT_FALSE(why.empty());
+
+    const CliRun r = nencho("--year 2026 --employee 0002");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "2026年分 年末調整\n社員コード 0002  鈴木花子\n  年末調整をしません: " + why +
+                         "\n  ⑦ 給与等の総額: 2,700,000\n  ⑧ 徴収税額の合計: 46,000\n");
+}
+
 TEST_F(Nencho, JsonGivesTheSameBoxesInAFixedOrder) {
     using paydesk::test::Json;
     const CliRun r = nencho("--year 2026 --json --explain");
@@ -591,4 +611,20 @@ TEST_F(Nencho, BadArgumentsAndMissingDataAreOneLine) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.arguments;
         EXPECT_TRUE(r.out.empty()) << c.arguments;
     }
+}
+
+TEST_F(Nencho, SettleNamesWhoseSettlementHasNoPeriodYet) {
+    // 鈴木 settles with next January's pay, which is not saved yet.
+    YearEndData data = readYearEndFile(sideFile, 2026);
+    EmployeeDeclarations& d = data.employees[paydesk::test::kSuzuki.recordId];
+    d.recordId = paydesk::test::kSuzuki.recordId;
+    d.settlementPeriod = 1;
+    writeYearEndFile(sideFile, data);
+
+    const CliRun r = nencho("settle --year 2026");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "年調過不足を記入しました: 山田太郎\n");
+    EXPECT_NE(r.err.find("鈴木花子"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1月"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 }

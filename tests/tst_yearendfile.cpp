@@ -87,7 +87,7 @@ YearEndData fullData() {
     a.housing.residences = {{Date{2024, 3, 15}, "住", 25714300},
                             {Date{2025, 10, 1}, "認", 3000000}};
     a.previous = {
-        true, "有限会社 前職", "大阪府大阪市北区1-1", Date{2026, 6, 30}, 1740000, 261000, 12000,
+        true, false, "有限会社 前職", "大阪府大阪市北区1-1", Date{2026, 6, 30}, 1740000, 261000, 12000,
         36000};
     a.hiredOn = Date{2026, 7, 1};
     data.employees[a.recordId] = a;

@@ -307,3 +307,66 @@ TEST_F(YearEnd, SettlementsNeedTheirPeriodAndLeaveFilesAloneOnAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// Sets 鈴木's tax column in a saved month of the fixture.
+void setColumn(const std::filesystem::path& file, int period, int column) {
+    PeriodBlock b;
+    loadPeriod(file, period, b);
+    b.employee(2).set(EmployeeRecord::Byte::TaxColumn, static_cast<std::uint8_t>(column));
+    FileHeader h = readHeader(file);
+    savePeriod(file, h, period, b);
+}
+
+} // namespace
+
+TEST_F(YearEnd, TheLastPayOfTheYearDecidesTheColumn) {
+    // 乙欄 in November only: the year still ends in 甲欄.
+    setColumn(yearFile, 11, 1);
+    auto s = open();
+    EXPECT_FALSE(s->byRecordId(kSuzuki.recordId)->input.pay.otsuAtLastPay);
+    EXPECT_TRUE(s->byRecordId(kSuzuki.recordId)->result.adjusted);
+    // 乙欄 at the December salary, the last pay (the bonus came on the 10th).
+    setColumn(yearFile, 12, 1);
+    s = open();
+    const EmployeeYearEnd& suzuki = *s->byRecordId(kSuzuki.recordId);
+    EXPECT_TRUE(suzuki.input.pay.otsuAtLastPay);
+    EXPECT_FALSE(suzuki.result.adjusted);
+    EXPECT_FALSE(suzuki.result.notAdjustedWhy.empty());
+    EXPECT_EQ(suzuki.result.b07, 2700000) << "the year's pay is still shown";
+    EXPECT_TRUE(s->byRecordId(kYamada.recordId)->result.adjusted);
+    // Nobody not adjusted gets a settlement.
+    EXPECT_EQ(s->writeSettlements(), std::vector<std::string>{"山田太郎"});
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    EXPECT_EQ(december.deduction(2).get(Deduction::YearEndSettlement), 0);
+}
+
+TEST_F(YearEnd, AFailedWriteTakesBackWhatWasWritten) {
+    // 鈴木 settles in next year's January, whose file is read-only; 山田's
+    // December, in this year's file, is written first.
+    {
+        auto s = open();
+        EmployeeDeclarations& d = s->data().employees[kSuzuki.recordId];
+        d.recordId = kSuzuki.recordId;
+        d.settlementPeriod = 1;
+        s->saveDeclarations();
+    }
+    const std::filesystem::path next = dir / "令和9年給与･賞与.dat";
+    createYearlyFile(next);
+    FileHeader h;
+    savePeriod(next, h, 1, yearEndPeriod(false, false));
+    std::filesystem::permissions(next, std::filesystem::perms::owner_read);
+    const std::string thisYear = *readWholeFile(yearFile);
+    const std::string nextYear = *readWholeFile(next);
+
+    auto s = open();
+    EXPECT_THROW(s->writeSettlements(), IoError);
+    EXPECT_EQ(*readWholeFile(yearFile), thisYear) << "December taken back";
+    EXPECT_EQ(*readWholeFile(next), nextYear);
+
+    std::filesystem::permissions(next, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(s->writeSettlements(), (std::vector<std::string>{"山田太郎", "鈴木花子"}));
+    EXPECT_NE(*readWholeFile(yearFile), thisYear);
+}

@@ -556,8 +556,7 @@ void printYearEnd(const EmployeeYearEnd& e, bool explain) {
             const bool boxed = std::any_of(yearEndBoxes().begin(), yearEndBoxes().end(),
                                            [&](const YearEndBox& b) { return x.box == b.mark; });
             if (!boxed)
-                std::printf("  %s %s: %s\n      %s\n", x.box.c_str(), x.label.c_str(), yen(x.amount).c_str(),
-                            x.rule.c_str());
+                std::printf("  %s: %s\n", x.label.c_str(), x.rule.c_str());
         }
     if (r.adjusted) {
         const char* what = r.b27 < 0 ? "超過額 (還付)" : r.b27 > 0 ? "不足額 (徴収)" : "過不足なし";
