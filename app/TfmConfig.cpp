@@ -69,6 +69,7 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
     edKaiRitu_ = numeric("edKaiRitu", 63, QStringLiteral("."));
     edNenRitu_ = numeric("edNenRitu", 63, QStringLiteral("."));
     edKknRitu_ = numeric("edKknRitu", 63, QStringLiteral("."));
+    edSienRitu_ = numeric("edSienRitu", 63, QStringLiteral("."));
     edKoyRitu_ = numeric("edKoyRitu", 63, QStringLiteral("."));
     rbJigyo_ = radio("rbJigyo", QStringLiteral("一般事業所"), corp);
     rbIgai_ = radio("rbIgai", QStringLiteral("それ以外"), corp);
@@ -93,13 +94,14 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
     corpForm->addRow(QStringLiteral("１日の所定労働時間"), edJikanD_);
     corpForm->addRow(QStringLiteral("健康保険料率"), health);
     corpForm->addRow(QStringLiteral("介護保険料率 (%)"), edKaiRitu_);
+    corpForm->addRow(QStringLiteral("子ども・子育て支援金率 (%)"), edSienRitu_);
     corpForm->addRow(QStringLiteral("厚生年金保険料率 (%)"), edNenRitu_);
     corpForm->addRow(QStringLiteral("厚生年金基金率 (%)"), edKknRitu_);
     corpForm->addRow(QStringLiteral("雇用保険料率"), employment);
     corpForm->addRow(QString(), btSetPass);
     // Tab follows the page as it stands: the rate choice beside the health rate.
     QWidget* const corpOrder[] = {edSyamei_, edSikyubi_, cbSikyubi_, edJikanD_, edKenRitu_, btKenRitu, edKaiRitu_,
-                                  edNenRitu_, edKknRitu_, edKoyRitu_, rbJigyo_, rbIgai_, btSetPass};
+                                  edSienRitu_, edNenRitu_, edKknRitu_, edKoyRitu_, rbJigyo_, rbIgai_, btSetPass};
     for (std::size_t i = 1; i < std::size(corpOrder); ++i)
         QWidget::setTabOrder(corpOrder[i - 1], corpOrder[i]);
     connect(rbJigyo_, &QRadioButton::clicked, this, [this] { edKoyRitu_->setText(rateText(kEmploymentRateGeneral)); });
@@ -262,6 +264,7 @@ void TfmConfig::showValues(const ConfigValues& v) {
     edKaiRitu_->setText(rateText(v.nursingRate));
     edNenRitu_->setText(rateText(v.pensionRate));
     edKknRitu_->setText(rateText(v.fundRate));
+    edSienRitu_->setText(rateText(v.childSupportRate));
     edKoyRitu_->setText(rateText(v.employmentRate));
     (v.generalBusiness ? rbJigyo_ : rbIgai_)->setChecked(true);
     for (std::size_t i = 0; i < 15; ++i)
@@ -293,6 +296,7 @@ ConfigValues TfmConfig::values() const {
     v.nursingRate = number(edKaiRitu_);
     v.pensionRate = number(edNenRitu_);
     v.fundRate = number(edKknRitu_);
+    v.childSupportRate = number(edSienRitu_);
     v.employmentRate = number(edKoyRitu_);
     v.generalBusiness = rbJigyo_->isChecked();
     for (std::size_t i = 0; i < 15; ++i)

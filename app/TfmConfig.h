@@ -64,6 +64,7 @@ private:
     QLineEdit* edKaiRitu_;
     QLineEdit* edNenRitu_;
     QLineEdit* edKknRitu_;
+    QLineEdit* edSienRitu_; // 子ども・子育て支援金
     QLineEdit* edKoyRitu_;
     QRadioButton* rbJigyo_;
     QRadioButton* rbIgai_;

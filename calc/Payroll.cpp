@@ -18,9 +18,6 @@ constexpr int kEmployed = 1; // 在職
 constexpr int kMonthly = 1;  // 月給
 constexpr int kDaily = 2;    // 日給
 constexpr std::int32_t kBonusUnit = 1000;
-// Health insurance and nursing care: the standard bonus amounts of a fiscal
-// year count up to this sum (welfare pension keeps its cap per bonus).
-constexpr std::int64_t kHealthBonusYearCap = 5730000;
 constexpr std::int32_t kPensionBonusCap = 1500000;
 constexpr std::int64_t kAutomaticTaxRatio = 10;
 
@@ -611,6 +608,12 @@ const FileHeader* Payroll::storedHeader(bool previousYear) const {
 
 const PeriodBlock* Payroll::storedMonth(int month) const {
     return month < 1 ? storedPeriod(true, 12) : storedPeriod(false, std::min(month, 12));
+}
+
+std::int64_t Payroll::EarlierStandardBonusesOf(int slot) const {
+    if (in_.currentPeriod <= 12 || !in_.period.slotInUse(slot))
+        return 0;
+    return earlierStandardBonuses(in_.period.employee(slot).get(Emp::Text::RecordId));
 }
 
 std::int64_t Payroll::earlierStandardBonuses(std::string_view recordId) const {

@@ -20,6 +20,11 @@
 // it reads the grid, the attendance record) and asks nothing of the operator.
 namespace paydesk {
 
+// Health insurance, nursing care and 子ども・子育て支援金: the standard bonus
+// amounts of a fiscal year count up to this sum (welfare pension keeps its
+// cap per bonus).
+inline constexpr std::int64_t kHealthBonusYearCap = 5730000;
+
 // One column of the main grid as the calculation reads it: row labels in
 // column 0, each employee in his own column. Texts are code page 932.
 class GridColumnSource {
@@ -76,6 +81,11 @@ public:
     // The employee's 社保控除後計 in a stored salary month (0 = December of
     // the year before the current file's year); 0 when there is none.
     std::int32_t PrevMonthAfterSocial(int month, std::string_view recordId) const;
+    // In a bonus period: the standard bonus amounts of the slot's employee's
+    // bonuses paid earlier in the same fiscal year, as the health insurance
+    // cap counts them; 0 in a salary period.
+    std::int64_t EarlierStandardBonusesOf(int slot) const;
+
     // The employee's 有休残日数 in a stored salary month; -999 when none.
     double PrevMonthLeaveLeft(int month, std::string_view recordId) const;
 

@@ -109,6 +109,7 @@ constexpr std::pair<BasicInfo::Real, const char*> kBasicReals[] = {
     {BasicInfo::Real::NursingRate, "介護保険料率"},
     {BasicInfo::Real::PensionRate, "厚生年金保険料率"},
     {BasicInfo::Real::FundRate, "厚生年金基金率"},
+    {BasicInfo::Real::ChildSupportRate, "子ども・子育て支援金率"},
 };
 
 void putHeaderAndBlock(std::string& file, const FileHeader& header, int period,
@@ -183,6 +184,9 @@ void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file,
         for (int k = 0; k <= static_cast<int>(Deduction::FixedDeduction3); ++k)
             checkRange(file, where, "控除の手入力フラグ",
                        ded.byteAt(108 + static_cast<std::size_t>(k)), 0, 1);
+        // The flags of 子育て支援金 and 年調過不足, bytes 128 and 129.
+        for (Deduction later : {Deduction::ChildSupport, Deduction::YearEndSettlement})
+            checkRange(file, where, "控除の手入力フラグ", ded.byteAt(108 + static_cast<std::size_t>(later)), 0, 1);
     }
 }
 

@@ -89,23 +89,54 @@ std::string spacedPeriodText(const ListInputs& in) {
     return sj(fmt("%d 月 分 給 与", in.currentPeriod));
 }
 
-// Row labels of the item table at x 13 from y 34, totals in bold.
+// The item table of the ledger and the monthly list: a heading row, then
+// the item rows sharing the rest of the frame's height.
+constexpr double kTableTop = 29;
+constexpr double kTableBottom = 200;
+constexpr double kHeadingBottom = 33.5;
+constexpr double kItemRowHeight = (kTableBottom - kHeadingBottom) / kListRows;
+
+double itemRowTop(int row) { return kHeadingBottom + kItemRowHeight * row; }
+
+// The table's light blue heading and every second item row, and the thick
+// frames of the payment total, the deduction total and the net pay.
+void itemTable(PageCanvas& c, double right) {
+    c.fillRect(10, kTableTop, right, kHeadingBottom);
+    for (int r = 1; r < kListRows; r += 2)
+        c.fillRect(10, itemRowTop(r), right, itemRowTop(r + 1));
+    c.setPen(Pen::Thick);
+    c.drawRect(10, kTableTop, right, kTableBottom);
+    c.drawLine(10, kHeadingBottom, right, kHeadingBottom);
+}
+
+void totalFrames(PageCanvas& c, double right, bool netPayFrame) {
+    c.setPen(Pen::Thick);
+    for (ListRow::Kind kind : {ListRow::Kind::PaymentTotal, ListRow::Kind::DeductionTotal}) {
+        const int r = listRowIndex(kind);
+        c.drawRect(10, itemRowTop(r), right, itemRowTop(r + 1));
+    }
+    const int net = listRowIndex(ListRow::Kind::NetPay);
+    if (netPayFrame)
+        c.drawRect(10, itemRowTop(net), right, itemRowTop(net + 1));
+    else
+        c.drawLine(10, itemRowTop(net), right, itemRowTop(net));
+    c.setPen(Pen::Thin);
+}
+
+// Row labels of the item table at x 13, totals in bold.
 void rowLabels(PageCanvas& c, const ListInputs& in) {
-    double y = 34;
-    for (const ListRow& row : listRows()) {
+    for (int i = 0; i < kListRows; ++i) {
+        const ListRow& row = listRows()[static_cast<std::size_t>(i)];
         bold(c, row.bold());
-        text(c, rowLabel(row, in.settings), y, 13);
-        y += 4.5;
+        text(c, rowLabel(row, in.settings), itemRowTop(i) + 0.5, 13);
     }
     bold(c, false);
 }
 
 void valueColumn(PageCanvas& c, const RowValues& values, double x, int width, bool allBold) {
-    double y = 34;
     for (std::size_t i = 0; i < values.size(); ++i) {
         bold(c, allBold || listRows()[i].bold());
-        text(c, formatAmount(width, values[i]), y, x);
-        y += 4.5;
+        text(c, formatAmount(width, values[i]), itemRowTop(static_cast<int>(i)) + 0.5, x);
     }
     bold(c, false);
 }
@@ -142,10 +173,7 @@ void renderLedger(PageCanvas& c, const ListInputs& in, int slot, const StoredPer
     text(c, sj("氏名:") + e.get(Emp::Text::Name), 22, 190);
     text(c, todayText(in), 22, 240);
 
-    stripes(c, 10, 29, 285, 4.5, 37);
-    c.setPen(Pen::Thick);
-    c.drawRect(10, 29, 285, 200);
-    c.drawLine(10, 33.5, 285, 33.5);
+    itemTable(c, 285);
     c.setPen(Pen::Thin);
     c.state().narrow = true;
     for (int k = 0; k <= 15; ++k)
@@ -157,11 +185,7 @@ void renderLedger(PageCanvas& c, const ListInputs& in, int slot, const StoredPer
     bold(c, false);
 
     rowLabels(c, in);
-    c.setPen(Pen::Thick);
-    c.drawRect(10, 114.5, 285, 119);
-    c.drawRect(10, 186.5, 285, 191);
-    c.drawRect(10, 195.5, 285, 200);
-    c.setPen(Pen::Thin);
+    totalFrames(c, 285, true);
 
     for (int p = 0; p < 15; ++p)
         valueColumn(c, data.periods[static_cast<std::size_t>(p)], 36 + 15.5 * p, 9, false);
@@ -218,21 +242,14 @@ void renderMonthlyList(PageCanvas& c, const ListInputs& in, const MonthlyListPag
     if (page.mode != ListMode::Normal)
         text(c, "[" + content.group + "]", 21.5, 187);
 
-    stripes(c, 10, 29, 290, 4.5, 37);
-    c.setPen(Pen::Thick);
-    c.drawRect(10, 29, 290, 200);
-    c.drawLine(10, 33.5, 290, 33.5);
+    itemTable(c, 290);
     c.setPen(Pen::Thin);
     for (int k = 0; k <= 9; ++k)
         c.drawLine(35 + 25.5 * k, 29, 35 + 25.5 * k, 200);
     c.state().narrow = true;
 
     rowLabels(c, in);
-    c.setPen(Pen::Thick);
-    c.drawRect(10, 114.5, 290, 119);
-    c.drawRect(10, 186.5, 290, 191);
-    c.drawLine(10, 195.5, 290, 195.5);
-    c.setPen(Pen::Thin);
+    totalFrames(c, 290, false);
 
     int j = 1;
     for (int slot : content.employees) {
@@ -414,12 +431,15 @@ void renderRoster(PageCanvas& c, const ListInputs& in, int page) {
     text(c, todayText(in), 22, 220);
     text(c, fmt("Page %d / %d", page, listSheets(static_cast<int>(all.size()), 10)), 22, 260);
 
-    constexpr int rows = 29;
-    stripes(c, 10, 29, 288, 5.5, rows);
+    // The rows share the frame's height (29 rows of 5.5 mm before
+    // 子育て支援金 joined them).
+    constexpr int rows = 30;
+    constexpr double rowHeight = (188.5 - 29) / rows;
+    stripes(c, 10, 29, 288, rowHeight, rows);
     c.setPen(Pen::Thick);
     c.drawRect(10, 29, 288, 188.5);
     c.setPen(Pen::Thin);
-    c.drawLine(10, 34.5, 288, 34.5);
+    c.drawLine(10, 29 + rowHeight, 288, 29 + rowHeight);
     for (int k = 0; k <= 9; ++k)
         c.drawLine(33 + 25.5 * k, 29, 33 + 25.5 * k, 188.5);
     c.state().narrow = true;
@@ -434,10 +454,10 @@ void renderRoster(PageCanvas& c, const ListInputs& in, int page) {
         pay("F課税通勤費"),   sj("　支給単位"),     sj("住民税(６月)"),   sj("住民税(以外)"),
         pay("F役職手当"),     pay("F家族手当"),     pay("F固定手当１"),   pay("F固定手当２"),
         pay("F固定手当３"),   ded("F固定控除１"),   ded("F固定控除２"),   ded("F固定控除３"),
-        sj("雇用保険対象"),   sj("健康保険料"),     sj("介護保険料"),     sj("厚生年金保険料"),
-        sj("厚生年金掛け金")};
+        sj("雇用保険対象"),   sj("健康保険料"),     sj("子育て支援金"),   sj("介護保険料"),
+        sj("厚生年金保険料"), sj("厚生年金掛け金")};
     for (std::size_t i = 0; i < labels.size(); ++i)
-        text(c, labels[i], 30 + 5.5 * static_cast<double>(i), 11);
+        text(c, labels[i], 30 + rowHeight * static_cast<double>(i), 11);
 
     static const char* const payForms[] = {"月給", "日給", "時間給"};
     int k = 0;
@@ -446,7 +466,7 @@ void renderRoster(PageCanvas& c, const ListInputs& in, int page) {
         const double tx = 33.5 + 25.5 * k, ax = 38 + 25.5 * k;
         ++k;
         int row = 0;
-        auto y = [&] { return 30 + 5.5 * row++; };
+        auto y = [&] { return 30 + rowHeight * row++; };
         auto amount = [&](Emp::Int f) { text(c, amountText(e.get(f), 9), y(), ax); };
         auto premium = [&](Emp::Byte enrolled, Emp::Int f) {
             if (e.get(enrolled))
@@ -479,6 +499,7 @@ void renderRoster(PageCanvas& c, const ListInputs& in, int page) {
             amount(f);
         textU(c, e.get(Emp::Byte::EmploymentInsurance) ? "     ○" : "     －", y(), ax);
         premium(Emp::Byte::HealthInsurance, Emp::Int::HealthPremium);
+        premium(Emp::Byte::HealthInsurance, Emp::Int::ChildSupportPremium);
         premium(Emp::Byte::NursingCare, Emp::Int::NursingPremium);
         premium(Emp::Byte::WelfarePension, Emp::Int::PensionPremium);
         premium(Emp::Byte::PensionFund, Emp::Int::FundPremium);

@@ -43,10 +43,12 @@ const std::array<ListRow, kListRows>& listRows() {
                                               item(D, "F厚生年金保険"),
                                               item(D, "F厚生年金基金"),
                                               item(D, "F雇用保険料"),
+                                              item(D, "F子育て支援金"),
                                               item(D, "F社会保険料計"),
                                               item(D, "F社保控除後計"),
                                               item(D, "F所得税"),
                                               item(D, "F住民税"),
+                                              item(D, "F年調過不足"),
                                               item(D, "F固定控除１"),
                                               item(D, "F固定控除２"),
                                               item(D, "F固定控除３"),
@@ -58,6 +60,13 @@ const std::array<ListRow, kListRows>& listRows() {
                                               ListRow{ListRow::Kind::NetPay, D, {}}};
     }();
     return rows;
+}
+
+int listRowIndex(ListRow::Kind kind) {
+    for (std::size_t i = 0; i < listRows().size(); ++i)
+        if (listRows()[i].kind == kind)
+            return static_cast<int>(i);
+    throw std::logic_error("no such list row");
 }
 
 std::string rowLabel(const ListRow& row, const SettingsRecord& settings) {

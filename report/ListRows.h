@@ -11,13 +11,13 @@
 #include <vector>
 
 // The item rows shared by the monthly list, the ledger and their CSV files:
-// 18 payment items, the payment total, 15 deduction items, the deduction
+// 18 payment items, the payment total, 17 deduction items, the deduction
 // total, the social insurance base and the net pay, always in this order.
 namespace paydesk::report {
 
 inline constexpr int kPaymentRows = 18;
-inline constexpr int kDeductionRows = 15;
-inline constexpr int kListRows = kPaymentRows + 1 + kDeductionRows + 3; // 37
+inline constexpr int kDeductionRows = 17;
+inline constexpr int kListRows = kPaymentRows + 1 + kDeductionRows + 3; // 39
 
 struct ListRow {
     enum class Kind { Item, PaymentTotal, DeductionTotal, InsurableTotal, NetPay };
@@ -30,6 +30,9 @@ struct ListRow {
 };
 
 const std::array<ListRow, kListRows>& listRows();
+
+// The position of the first row of a kind (0-based).
+int listRowIndex(ListRow::Kind kind);
 
 // The row's heading as printed and exported: an item's current name, code
 // page 932.

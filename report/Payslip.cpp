@@ -94,6 +94,15 @@ struct Slip {
         return displayName(itemGroup(g), code, in.settings);
     }
 
+    // 年調過不足 is printed only on the payslip of the period that carries a
+    // settlement; every other item the layout uses is printed, zero or not.
+    bool printed(LayoutGroup g, std::string_view code) const {
+        const CatalogueItem* item = itemOf(itemGroup(g), code);
+        return !(g == LayoutGroup::Deduction && item &&
+                 item->valueIndex == static_cast<int>(Deduction::YearEndSettlement) &&
+                 in.period.deduction(slot).get(Deduction::YearEndSettlement) == 0);
+    }
+
     // The printed value of an item: amounts as amount texts, attendance as
     // hours or days. Empty for a code that names no value.
     std::string valueText(LayoutGroup g, std::string_view code) const {
@@ -284,7 +293,7 @@ void gb1150Data(PageCanvas& c, const Slip& s) {
         for (int i = 0; i < PayslipLayout::kPositions[static_cast<std::size_t>(g)]; ++i) {
             const std::string& code = s.activeCode(g, i);
             const std::string name = s.name(g, code);
-            if (name.empty())
+            if (name.empty() || !s.printed(g, code))
                 continue;
             const double y = 54 + 4.27 * i;
             c.drawString(name, nameX, y);
@@ -383,7 +392,7 @@ void gb1172Row(PageCanvas& c, const Slip& s, LayoutGroup g, std::initializer_lis
     int k = 0;
     for (const char* utf8 : codes) {
         const std::string code = sj(utf8);
-        if (code.size() <= 1 || !s.inLayout(g, code))
+        if (code.size() <= 1 || !s.inLayout(g, code) || !s.printed(g, code))
             continue;
         c.drawString(s.name(g, code), 17 + kColumn * k, y);
         c.drawString(s.valueText(g, code), 20.5 + kColumn * k, y + kRow);
@@ -440,11 +449,13 @@ void gb1172Data(PageCanvas& c, const Slip& s, bool withDate) {
         gb1172Total(c, "課税支給合計", pay.get(Payment::TaxableTotal), 62.3, 161.2);
     gb1172Total(c, "支給合計", pay.get(Payment::Total), 62.3, 181.8);
 
-    gb1172Row(c, s, D, {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料"}, 75);
+    gb1172Row(c, s, D,
+              {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料", "F子育て支援金"}, 75);
     gb1172Row(c, s, D, {"F固定控除１", "F固定控除２", "F固定控除３", "V変動控除１", "V変動控除２", "V変動控除３"}, 83.4);
-    // Only the two taxes here: the fixed and variable deductions have their
-    // own row above and are never printed twice.
-    gb1172Row(c, s, D, {"F所得税", s.bonus ? "F" : "F住民税"}, 91.8);
+    // Only the taxes here, with the year-end settlement of the income tax:
+    // the fixed and variable deductions have their own row above and are
+    // never printed twice.
+    gb1172Row(c, s, D, {"F所得税", s.bonus ? "F" : "F住民税", "F年調過不足"}, 91.8);
     if (s.inLayout(D, sj("F社会保険料計")))
         gb1172Total(c, "社会保険料計", ded.get(Deduction::SocialInsuranceTotal), 83.4, 140.6);
     if (s.inLayout(D, sj("F社保控除後計")))

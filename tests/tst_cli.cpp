@@ -124,7 +124,9 @@ TEST_F(Cli, RecalcPrintsEveryAmountAndNetPay) {
         EXPECT_NE(it, header.end()) << name;
         return static_cast<std::size_t>(it - header.begin());
     };
-    EXPECT_EQ(header.size(), 2u + 22 + 20 + 1);
+    EXPECT_EQ(header.size(), 2u + 22 + 22 + 1);
+    EXPECT_EQ(header[column("子育て支援金")], "子育て支援金");
+    EXPECT_EQ(header[column("年調過不足")], "年調過不足");
     EXPECT_EQ(header[column("歩合給")], "歩合給") << "renamed items keep their names";
 
     const auto& yamada = rows[1];
@@ -165,9 +167,9 @@ TEST_F(Cli, LooksUpSingleFigures) {
                    Case{"bonus-tax --previous 100000 --amount 1000000", "40840\n"},
                    Case{"bonus-tax --previous 224000 --amount 500000 --column 1", "102100\n"},
                    Case{"premiums --standard 280000 --health-rate 4.095 --care-rate 0.75 --pension-rate 7.852",
-                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金\n11466,2100,21986,0\n"},
-                   Case{"premiums --standard 1390000 --pension-rate 9.15",
-                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金\n0,11259,59475,0\n"}}) {
+                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n11466,2100,21986,0,322\n"},
+                   Case{"premiums --standard 1390000 --pension-rate 9.15 --support-rate 0.1",
+                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n0,11259,59475,0,1390\n"}}) {
         CliRun r = cli(std::string(c.arguments) + tables, dir);
         EXPECT_EQ(r.exitCode, 0) << c.arguments << ": " << r.err;
         EXPECT_EQ(r.out, c.out) << c.arguments;

@@ -44,6 +44,7 @@ protected:
 TEST_F(ConfigForm, AFailedCheckShowsItsPageAndStoresNothing) {
     EXPECT_EQ(form.field("edKoyRitu")->text(), QStringLiteral(" 0.500"));
     EXPECT_EQ(form.field("edNenRitu")->text(), QStringLiteral(" 9.150"));
+    EXPECT_EQ(form.field("edSienRitu")->text(), QStringLiteral(" 0.115"));
     set("edSyamei", "有限会社テスト");
     set("edSikyubi", "32");
     set("edJikanD", "8:00");
@@ -67,6 +68,7 @@ TEST_F(ConfigForm, AFailedCheckShowsItsPageAndStoresNothing) {
     EXPECT_EQ(fromCp932(ctx.period.basicInfo().companyName()), "有限会社テスト");
     EXPECT_EQ(ctx.period.basicInfo().get(BasicInfo::Int::Payday), 31);
     EXPECT_DOUBLE_EQ(ctx.period.basicInfo().get(BasicInfo::Real::HealthRate), 4.925);
+    EXPECT_DOUBLE_EQ(ctx.period.basicInfo().get(BasicInfo::Real::ChildSupportRate), 0.115);
     EXPECT_EQ(fromCp932(ctx.settings.readRecord().freeNames[0]), "住宅手当");
     EXPECT_DOUBLE_EQ(ctx.settings.defJikanD(), 8.0);
     EXPECT_EQ(messages.texts().back(), "社員情報の編集画面で､保険料などの再設定が必要です。")

@@ -1,5 +1,6 @@
 #include "Codec.h"
 #include "CsvExport.h"
+#include "Payroll.h"
 #include "support/ListFixture.h"
 
 #include <cstdlib>
@@ -90,12 +91,14 @@ struct CsvTest : ::testing::Test {
     SettingsRecord settings = SettingsRecord::defaults();
 };
 
-TEST_F(CsvTest, MonthlyListOfThreeHasFiveLinesOfThirtyEightFields) {
+TEST_F(CsvTest, MonthlyListOfThreeHasFiveLinesOfFortyFields) {
     fillEmployees(*period, 3);
     const std::vector<std::string> l = lines(monthlyListCsv(*period, settings, ListMode::Normal));
     ASSERT_EQ(l.size(), 5u);
     for (const std::string& line : l)
-        EXPECT_EQ(fieldCount(line), 38u) << fromCp932(line);
+        EXPECT_EQ(fieldCount(line), 40u) << fromCp932(line);
+    EXPECT_NE(fromCp932(l[0]).find(",雇用保険料,子育て支援金,社会保険料計,"), std::string::npos);
+    EXPECT_NE(fromCp932(l[0]).find(",住民税,年調過不足,"), std::string::npos);
     EXPECT_TRUE(fromCp932(l[0]).starts_with("氏名,基本給,役職手当,家族手当,")) << fromCp932(l[0]);
     EXPECT_TRUE(fromCp932(l[0]).ends_with(",控除項目合計,社保算定合計,差引支給額"));
     EXPECT_TRUE(fromCp932(l[1]).starts_with("社員1,6001,0,"));
@@ -144,10 +147,10 @@ TEST_F(CsvTest, FieldsWithCommasQuotesOrLineBreaksSurviveACsvReader) {
         const auto records = readCsv(bytes);
         ASSERT_EQ(records.size(), 3u) << c.name;
         for (const auto& r : records)
-            EXPECT_EQ(r.size(), 38u) << c.name;
+            EXPECT_EQ(r.size(), 40u) << c.name; // the name and the 39 rows
         EXPECT_EQ(fromCp932(records[0][4]), "手当,特別");
         EXPECT_EQ(fromCp932(records[1][0]), c.name);
-        EXPECT_EQ(records[1][37], "4200");
+        EXPECT_EQ(records[1][39], "4200");
         EXPECT_EQ(fromCp932(records[2][0]), std::string("合計[") + c.department + "]");
     }
     // Plain fields stay exactly as they were.
@@ -163,7 +166,7 @@ TEST_F(CsvTest, LedgerHasSeventeenHeadingFieldsAndEighteenInEachDataLine) {
     d.totals[0] = 300000;
     settings.tokuSyoyo = sj("決算賞与");
     const std::vector<std::string> l = lines(ledgerCsv(d, settings));
-    ASSERT_EQ(l.size(), 38u);
+    ASSERT_EQ(l.size(), 40u);
     EXPECT_EQ(fieldCount(l[0]), 17u);
     EXPECT_EQ(fromCp932(l[0]),
               ",１月給与,２月給与,３月給与,４月給与,５月給与,６月給与,７月給与,８月給与,９月給与,"
@@ -173,7 +176,9 @@ TEST_F(CsvTest, LedgerHasSeventeenHeadingFieldsAndEighteenInEachDataLine) {
         EXPECT_TRUE(l[i].ends_with(",")) << i;
     }
     EXPECT_EQ(fromCp932(l[1]), "基本給,0,0,0,0,0,0,0,0,0,0,0,0,0,0,300000,300000,");
-    EXPECT_EQ(fromCp932(l[37]), "差引支給額,-1500,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-1500,");
+    EXPECT_EQ(fromCp932(l[25]), "子育て支援金,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
+    EXPECT_EQ(fromCp932(l[30]), "年調過不足,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
+    EXPECT_EQ(fromCp932(l[39]), "差引支給額,-1500,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-1500,");
 }
 
 TEST(LedgerFileName, SlotNameAndChosenNameRunTogether) {
@@ -199,6 +204,13 @@ TEST(LedgerFileName, SlotNameAndChosenNameRunTogether) {
 TEST_F(CsvTest, GoldenMonthlyListAndLedgerFiles) {
     fillEmployees(*period, 3);
     putEmployee(*period, 2, ListPerson{"山田　花子", "", 1, 0, -1500});
+    // 子育て支援金 for two of them, and a settlement refund for the third.
+    for (int slot : {1, 2}) {
+        DeductionRecord ded = period->deduction(slot);
+        ded.set(Deduction::ChildSupport, 414);
+        ded.set(Deduction::IncomeTax, ded.get(Deduction::IncomeTax) - 414);
+    }
+    setYearEndSettlement(*period, 3, -30840);
     settings.tokuSyoyo = sj("決算賞与");
     expectGolden(monthlyListCsv(*period, settings, ListMode::Normal), "monthly_list.csv");
 

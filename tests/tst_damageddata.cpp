@@ -91,6 +91,11 @@ TEST_F(DamagedPeriod, EachDamagedFieldIsRefusedByNameAndOpensNowhere) {
         {"manual flag", [](PeriodBlock& b) { b.payment(7).setByteAt(116, 7); },
          "期間 4 の社員 7 の「支給の手入力フラグ」が正しくありません(値 "
          "7)。データが壊れています。"},
+        {"NaN support rate", [](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Real::ChildSupportRate, kNaN); },
+         "期間 4 の基本情報の「子ども・子育て支援金率」が正しくありません(値 nan)。データが壊れています。"},
+        {"settlement flag", [](PeriodBlock& b) { b.deduction(7).setByteAt(129, 2); },
+         "期間 4 の社員 7 の「控除の手入力フラグ」が正しくありません(値 "
+         "2)。データが壊れています。"},
         {"health grade", [](PeriodBlock& b) { b.employee(7).setHealthGrade(500); },
          "期間 4 の社員 7 の「健康保険の等級」が正しくありません(値 500)。データが壊れています。"},
     };
@@ -132,6 +137,8 @@ TEST_F(DamagedPeriod, WhatTheEntryCanStoreIsNoDamage) {
     storeDamaged([](PeriodBlock& b) {
         b.attendance(7).set(Attendance::OvertimeHours, -0.5);
         b.basicInfo().set(BasicInfo::Int::ScheduledDays, -9);
+        b.deduction(7).set(Deduction::YearEndSettlement, -30840); // a refund
+        b.deduction(7).setManual(Deduction::YearEndSettlement, true);
     });
     PeriodBlock block;
     EXPECT_NO_THROW(loadPeriod(file, 4, block));

@@ -153,6 +153,16 @@ TEST_F(DataEdit, ABonusWithoutLastMonthAsksForManualTax) {
     EXPECT_EQ(messages.texts().back(), "所得税計算を手入力モードに変更しました。\r所得税の計算と入力を行って下さい。");
     bonusForm.sbCalcClick(); // now manual: no question
     EXPECT_EQ(messages.shown.size(), 2u);
+    // No earlier bonus this fiscal year: none of the cap is used.
+    auto* usage = bonusForm.findChild<QLabel*>(QStringLiteral("lbSyoyoRuikei"));
+    ASSERT_NE(usage, nullptr);
+    EXPECT_TRUE(usage->isVisible());
+    EXPECT_EQ(usage->text(), QStringLiteral("標準賞与額の年度累計(今回を除く)：0円 / 5,730,000円"));
+}
+
+TEST_F(DataEdit, ASalaryMonthShowsNoBonusUsage) {
+    open(3);
+    EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("lbSyoyoRuikei"))->isVisible());
 }
 
 TEST_F(DataEdit, RefusedInputBecomesAFormattedZeroInTheFormAndTheRecords) {

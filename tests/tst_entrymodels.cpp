@@ -132,3 +132,84 @@ TEST_F(EntryModels, RefusedDetailInputIsStoredAsTheZeroItShows) {
 }
 
 } // namespace
+
+// December's detail entry: 年調過不足 is typed in like a variable item and
+// moves 控除合計 and the net pay, not the tax; a recalculation keeps it.
+TEST_F(EntryModels, TheSettlementIsTypedInTheDetailEntry) {
+    session.currentPeriod = 12;
+    session.recalculateAll();
+    const std::int32_t tax = session.period.deduction(2).get(Deduction::IncomeTax);
+    const std::int32_t total = session.period.deduction(2).get(Deduction::Total);
+    DetailEntry entry(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    entry.show(2);
+    const std::int64_t net = entry.netPay();
+    DetailEntry::Row* settlement = entry.find(LayoutGroup::Deduction, "年調過不足");
+    ASSERT_NE(settlement, nullptr);
+    EXPECT_TRUE(settlement->editable()) << "no manual mode needed";
+    EXPECT_FALSE(entry.canToggleManual(*settlement));
+    settlement->text = "-30,840";
+    EXPECT_TRUE(entry.leaveRow(*settlement, messages));
+    entry.store();
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::YearEndSettlement), -30840);
+    EXPECT_EQ(entry.deductionTotal(), total - 30840);
+    EXPECT_EQ(entry.netPay(), net + 30840);
+
+    entry.recalculate();
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::YearEndSettlement), -30840);
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::IncomeTax), tax);
+    EXPECT_EQ(entry.deductionTotal(), total - 30840);
+    EXPECT_EQ(entry.find(LayoutGroup::Deduction, "年調過不足")->text, formatAmount(10, -30840));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A bonus period tells how much of the fiscal year's standard bonus cap the
+// employee's earlier bonuses used; a salary month tells nothing.
+TEST_F(EntryModels, ABonusDetailEntryShowsTheFiscalYearsStandardBonuses) {
+    session.currentYearFile = dir / "令和8年給与･賞与.dat";
+    createYearlyFile(session.currentYearFile);
+    PeriodBlock summer;
+    summer.employee(4).set(Emp::Text::RecordId, "260401_000002");
+    summer.employee(4).set(Emp::Byte::Status, 1);
+    summer.payment(4).set(Payment::TaxableTotal, 1234567);
+    FileHeader stored = readHeader(session.currentYearFile);
+    stored.setBonusDate(1, 7, 10);
+    savePeriod(session.currentYearFile, stored, 13, summer);
+    session.header = readHeader(session.currentYearFile);
+    session.header.setBonusDate(2, 12, 10);
+
+    DetailEntry salary(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    salary.show(2);
+    EXPECT_EQ(salary.fiscalYearBonusText(), "");
+
+    session.currentPeriod = 14;
+    session.layout.load(ProfileFile{}, PayslipLayout::Kind::Bonus, true);
+    DetailEntry winter(session.period, session.record, session.layout, true, [this] { return session.payroll(); });
+    winter.show(2);
+    EXPECT_EQ(winter.fiscalYearBonusText(), "標準賞与額の年度累計(今回を除く)：1,234,000円 / 5,730,000円");
+}
+
+// 子育て支援金 comes from the employee like the other premiums and, like
+// them, may be typed by hand in manual mode.
+TEST_F(EntryModels, ChildSupportIsEnteredByHandLikeAPremium) {
+    EmployeeRecord e = session.period.employee(2);
+    e.set(Emp::Byte::HealthInsurance, 1);
+    e.set(Emp::Int::ChildSupportPremium, 414);
+    session.recalculateAll();
+    DetailEntry entry(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    entry.show(2);
+    DetailEntry::Row* support = entry.find(LayoutGroup::Deduction, "子育て支援金");
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->text, formatAmount(10, 414));
+    EXPECT_FALSE(support->editable());
+    ASSERT_TRUE(entry.canToggleManual(*support));
+    entry.toggleManual(*support);
+    support = entry.find(LayoutGroup::Deduction, "子育て支援金");
+    EXPECT_TRUE(support->manual);
+    support->text = "500";
+    entry.recalculate();
+    EXPECT_TRUE(session.period.deduction(2).manual(Deduction::ChildSupport));
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::ChildSupport), 500);
+    EXPECT_EQ(session.period.deduction(2).get(Deduction::SocialInsuranceTotal),
+              session.period.deduction(2).get(Deduction::HealthInsurance) + 500 +
+                  session.period.deduction(2).get(Deduction::EmploymentInsurance));
+}

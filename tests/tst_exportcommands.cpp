@@ -112,7 +112,7 @@ TEST_F(ExportCommand, LedgerFilesAreNamedBySlotAndNameInTheFolder) {
     ASSERT_TRUE(std::filesystem::exists(first));
     ASSERT_TRUE(std::filesystem::exists(second));
     const std::string ledger = readAll(second);
-    EXPECT_EQ(lineCount(ledger), 38u);
+    EXPECT_EQ(lineCount(ledger), 40u); // the heading and the 39 rows
     // Joined in April: January to March are 0, April holds the stored value.
     EXPECT_NE(ledger.find(sj("基本給,0,0,0,")), std::string::npos);
     // The first employee is found in all four stored months.

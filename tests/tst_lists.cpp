@@ -1,6 +1,7 @@
 #include "Codec.h"
 #include "JobCount.h"
 #include "ListReports.h"
+#include "Payroll.h"
 #include "RecordingCanvas.h"
 #include "support/ListFixture.h"
 
@@ -96,12 +97,16 @@ std::string joined(const std::vector<std::string>& v) {
     return out;
 }
 
-// The value column at x of the monthly list: row i at y 34 + 4.5 i.
+// Item row i of the monthly list and the ledger: the rows share the table
+// below its heading row, 33.5 to 200 mm; texts stand 0.5 mm below a row's top.
+double rowY(int row) { return 34 + (200 - 33.5) / kListRows * row; }
+
+// The value column at x of the monthly list.
 std::string valueAt(const std::vector<Drawn>& drawn, double x, int row) {
-    return textAt(drawn, x, 34 + 4.5 * row);
+    return textAt(drawn, x, rowY(row));
 }
 
-constexpr int kNetRow = 36;
+constexpr int kNetRow = 38;
 constexpr int kPaymentTotalRow = 18;
 
 TEST_F(ListTest, MonthlyListOfTwentyFiveHasTheTotalsInColumnSixOfPageThree) {
@@ -174,15 +179,40 @@ TEST_F(ListTest, MonthlyListRowsHaveTheItemNamesAndBoldTotals) {
     settings.freeNames[0] = sj("資格手当");
     const std::vector<Drawn> page = monthlyPage(1);
     EXPECT_EQ(textAt(page, 13, 34), "基本給");
-    EXPECT_EQ(textAt(page, 13, 34 + 4.5 * 3), "資格手当");
-    EXPECT_EQ(textAt(page, 13, 34 + 4.5 * kPaymentTotalRow), "支給項目合計");
-    EXPECT_TRUE(at(page, 13, 34 + 4.5 * kPaymentTotalRow)->bold);
-    EXPECT_EQ(textAt(page, 13, 34 + 4.5 * 19), "健康保険料");
-    EXPECT_EQ(textAt(page, 13, 34 + 4.5 * 34), "控除項目合計");
-    EXPECT_EQ(textAt(page, 13, 34 + 4.5 * 35), "社保算定合計");
-    EXPECT_EQ(textAt(page, 13, 34 + 4.5 * kNetRow), "差引支給額");
+    EXPECT_EQ(textAt(page, 13, rowY(3)), "資格手当");
+    EXPECT_EQ(textAt(page, 13, rowY(kPaymentTotalRow)), "支給項目合計");
+    EXPECT_TRUE(at(page, 13, rowY(kPaymentTotalRow))->bold);
+    EXPECT_EQ(textAt(page, 13, rowY(19)), "健康保険料");
+    EXPECT_EQ(textAt(page, 13, rowY(23)), "雇用保険料");
+    EXPECT_EQ(textAt(page, 13, rowY(24)), "子育て支援金");
+    EXPECT_EQ(textAt(page, 13, rowY(28)), "住民税");
+    EXPECT_EQ(textAt(page, 13, rowY(29)), "年調過不足");
+    EXPECT_EQ(textAt(page, 13, rowY(36)), "控除項目合計");
+    EXPECT_EQ(textAt(page, 13, rowY(37)), "社保算定合計");
+    EXPECT_EQ(textAt(page, 13, rowY(kNetRow)), "差引支給額");
     EXPECT_EQ(textAt(page, 100, 20), "令和8年  4 月 分 給 与 一 覧");
     EXPECT_EQ(valueAt(page, 40, kPaymentTotalRow), formatAmount(9, 1000 + 10001));
+}
+
+// December carries a settlement refund of 30,840 and 子育て支援金 of 414:
+// both have their row, and the totals and the net pay follow the records.
+TEST_F(ListTest, MonthlyListShowsChildSupportAndTheYearEndSettlement) {
+    fillEmployees(*period, 2);
+    for (int slot : {1, 2}) {
+        DeductionRecord ded = period->deduction(slot);
+        ded.set(Deduction::ChildSupport, 414);
+        ded.set(Deduction::Total, ded.get(Deduction::Total) + 414);
+    }
+    setYearEndSettlement(*period, 1, -30840);
+    const std::vector<Drawn> page = monthlyPage(1);
+    EXPECT_EQ(valueAt(page, 40, 24), formatAmount(9, 414));
+    EXPECT_EQ(valueAt(page, 40, 29), formatAmount(9, -30840));
+    EXPECT_EQ(valueAt(page, 40 + 25.5, 29), formatAmount(9, 0));
+    EXPECT_EQ(valueAt(page, 40, 36), formatAmount(9, 10001 + 414 - 30840)); // 控除項目合計
+    EXPECT_EQ(valueAt(page, 40, kNetRow), formatAmount(9, 1000 - 414 + 30840));
+    // The totals column sums them too.
+    EXPECT_EQ(valueAt(page, 40 + 25.5 * 2, 24), formatAmount(9, 828));
+    EXPECT_EQ(valueAt(page, 40 + 25.5 * 2, 29), formatAmount(9, -30840));
 }
 
 TEST(Denominations, GreedyBreakdownWithAndWithoutTheTwoThousandYenNote) {
@@ -271,19 +301,25 @@ TEST_F(ListTest, RosterShowsEmployeesOnLeaveAndTheInsuranceMarks) {
     e.set(EmployeeRecord::Byte::EmploymentInsurance, 1);
     e.set(EmployeeRecord::Byte::HealthInsurance, 1);
     e.set(EmployeeRecord::Int::HealthPremium, 14850);
+    e.set(EmployeeRecord::Int::ChildSupportPremium, 414);
     e.set(EmployeeRecord::Int::Dependents, 2);
     e.set(EmployeeRecord::Int::TaxDependents, 1);
     RecordingCanvas c;
     renderRoster(c, inputs(), 1);
     const std::vector<Drawn> page = texts(c);
+    // The 30 rows share the frame from 29 to 188.5 mm.
+    const auto row = [](int r) { return 30 + (188.5 - 29) / 30 * r; };
     EXPECT_EQ(textAt(page, 33.5, 30), "社員1");
     EXPECT_EQ(textAt(page, 33.5 + 25.5, 30), "休職者");
-    EXPECT_EQ(textAt(page, 33.5, 30 + 5.5 * 5), " 2人 /  1人");
-    EXPECT_EQ(textAt(page, 38, 30 + 5.5 * 24), "     ○");
-    EXPECT_EQ(textAt(page, 38 + 25.5, 30 + 5.5 * 24), "     －");
-    EXPECT_EQ(textAt(page, 38, 30 + 5.5 * 25), formatAmount(9, 14850));
-    EXPECT_EQ(textAt(page, 38, 30 + 5.5 * 26), "     －");
-    EXPECT_EQ(textAt(page, 11, 30 + 5.5 * 28), "厚生年金掛け金");
+    EXPECT_EQ(textAt(page, 33.5, row(5)), " 2人 /  1人");
+    EXPECT_EQ(textAt(page, 38, row(24)), "     ○");
+    EXPECT_EQ(textAt(page, 38 + 25.5, row(24)), "     －");
+    EXPECT_EQ(textAt(page, 38, row(25)), formatAmount(9, 14850));
+    EXPECT_EQ(textAt(page, 11, row(26)), "子育て支援金");
+    EXPECT_EQ(textAt(page, 38, row(26)), formatAmount(9, 414)) << "with health insurance";
+    EXPECT_EQ(textAt(page, 38 + 25.5, row(26)), "     －");
+    EXPECT_EQ(textAt(page, 38, row(27)), "     －");
+    EXPECT_EQ(textAt(page, 11, row(29)), "厚生年金掛け金");
     EXPECT_EQ(textAt(page, 260, 22), "Page 1 / 1");
 }
 
@@ -315,15 +351,32 @@ TEST_F(LedgerTest, AnEmployeeWhoJoinedInAprilShowsZeroUntilMarch) {
     EXPECT_EQ(textAt(page, 190, 22), "氏名:新人");
     for (int p = 1; p <= 3; ++p)
         for (int row = 0; row < kListRows; ++row)
-            EXPECT_EQ(textAt(page, 36 + 15.5 * (p - 1), 34 + 4.5 * row), "        0")
+            EXPECT_EQ(textAt(page, 36 + 15.5 * (p - 1), rowY(row)), "        0")
                 << p << " " << row;
-    EXPECT_EQ(textAt(page, 36 + 15.5 * 3, 34 + 4.5 * kNetRow), formatAmount(9, 4000));
+    EXPECT_EQ(textAt(page, 36 + 15.5 * 3, rowY(kNetRow)), formatAmount(9, 4000));
     // 4000 + 5000 + ... + 12000
-    EXPECT_EQ(textAt(page, 268.5, 34 + 4.5 * kNetRow), formatAmount(10, 72000));
+    EXPECT_EQ(textAt(page, 268.5, rowY(kNetRow)), formatAmount(10, 72000));
     EXPECT_TRUE(at(page, 268.5, 34)->bold);
     EXPECT_EQ(textAt(page, 36 + 15.5 * 14, 30), "決算賞与");
     EXPECT_EQ(textAt(page, 36 + 15.5 * 12, 30), "夏期賞与");
     EXPECT_EQ(textAt(page, 270.5, 30), "合   計");
+}
+
+TEST_F(LedgerTest, TheLedgerShowsChildSupportAndTheSettlementOfTheirMonths) {
+    for (int p = 5; p <= 12; ++p)
+        stored[p]->deduction(2).set(Deduction::ChildSupport, 414);
+    setYearEndSettlement(*stored[12], 2, -30840);
+    RecordingCanvas c;
+    renderLedger(c, inputs(), 2, reader());
+    const std::vector<Drawn> page = texts(c);
+    EXPECT_EQ(textAt(page, 13, rowY(24)), "子育て支援金");
+    EXPECT_EQ(textAt(page, 36 + 15.5 * 3, rowY(24)), formatAmount(9, 0)) << "April";
+    EXPECT_EQ(textAt(page, 36 + 15.5 * 4, rowY(24)), formatAmount(9, 414)) << "May";
+    EXPECT_EQ(textAt(page, 268.5, rowY(24)), formatAmount(10, 414 * 8));
+    EXPECT_EQ(textAt(page, 13, rowY(29)), "年調過不足");
+    EXPECT_EQ(textAt(page, 36 + 15.5 * 11, rowY(29)), formatAmount(9, -30840)) << "December";
+    EXPECT_EQ(textAt(page, 36 + 15.5 * 10, rowY(29)), formatAmount(9, 0)) << "November";
+    EXPECT_EQ(textAt(page, 36 + 15.5 * 11, rowY(kNetRow)), formatAmount(9, 12000 + 30840));
 }
 
 TEST_F(LedgerTest, TheRecordIdFindsTheEmployeeInWhicheverSlotHeStood) {

@@ -149,9 +149,11 @@ TEST_F(MembEdit, InsuranceBoxesEnableTheirPremiums) {
     nursing->click();
     set("edKaigoRyo", "2,268");
     EXPECT_TRUE(form.field("edKaigoRyo")->isEnabled());
+    EXPECT_TRUE(form.field("edSienkin")->isEnabled());
     health->click();
     EXPECT_FALSE(nursing->isChecked());
     EXPECT_FALSE(form.field("edKenhoRyo")->isEnabled());
+    EXPECT_FALSE(form.field("edSienkin")->isEnabled()) << "子育て支援金 goes with health insurance";
     EXPECT_FALSE(form.field("edKaigoRyo")->isEnabled());
     EXPECT_EQ(form.fromFields().record().get(Emp::Int::NursingPremium), 2268) << "the amount stays";
     // A birth date without a year is none.
@@ -162,16 +164,19 @@ TEST_F(MembEdit, InsuranceBoxesEnableTheirPremiums) {
 }
 
 TEST_F(MembEdit, PremiumsFromTheGradeTable) {
+    period.basicInfo().set(BasicInfo::Real::ChildSupportRate, 0.115);
     open(-1);
     form.pages()->setCurrentIndex(1);
     struct Case {
         int grade;
         const char* health;
         const char* pension;
+        const char* support;
     };
     // 4.925% of 280,000 = 13,790; grade 3 (78,000) pays pension on grade 4's 88,000.
+    // 子育て支援金: 0.115% of 280,000 = 322, of 78,000 = 89.7.
     messages.answer(MessageAnswer::Yes); // asked once per run
-    for (Case c : {Case{21, " 13,790", " 25,620"}, Case{3, "  3,841", "  8,052"}}) {
+    for (Case c : {Case{21, " 13,790", " 25,620", "    322"}, Case{3, "  3,841", "  8,052", "     90"}}) {
         onModal(QStringLiteral("TfmKenhoHyo"), [grade = c.grade](QDialog* d) {
             auto* table = static_cast<TfmKenhoHyo*>(d);
             table->ListBox()->setCurrentRow(grade - 1);
@@ -180,6 +185,8 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
         form.sbAutoSetClick();
         EXPECT_EQ(form.field("edKenhoRyo")->text(), QString::fromUtf8(c.health)) << c.grade;
         EXPECT_EQ(form.field("edKoseiRyo")->text(), QString::fromUtf8(c.pension)) << c.grade;
+        EXPECT_EQ(form.field("edSienkin")->text(), QString::fromUtf8(c.support)) << c.grade;
+        EXPECT_EQ(form.fromFields().record().get(Emp::Int::ChildSupportPremium), std::stoi(c.support)) << c.grade;
         EXPECT_EQ(form.fromFields().record().healthGrade(), c.grade);
     }
     const std::vector<std::string> texts = messages.texts();

@@ -1,5 +1,6 @@
 #include "Codec.h"
 #include "InputHelpers.h"
+#include "Payroll.h"
 #include "Payslip.h"
 #include "RecordingCanvas.h"
 #include "support/PayslipFixture.h"
@@ -490,9 +491,38 @@ TEST(PayslipYearToDate, OffLeavesTheCellsEmptyAndTheFileUnopened) {
 
 // --- golden listings ---------------------------------------------------------
 
+// 年調過不足 is on the payslip of the period that carries a settlement, and
+// only there; 子育て支援金 is printed with the other premiums.
+TEST(Payslip, TheSettlementIsPrintedWhereThereIsOne) {
+    for (int formType : {2, 6}) {
+        SCOPED_TRACE(formType);
+        PayslipFixture f;
+        f.currentPeriod = 12;
+        f.period.deduction(1).set(Deduction::ChildSupport, 414);
+        RecordingCanvas c = canvas();
+        renderPayslip(c, f.inputs(formType), 1);
+        EXPECT_EQ(find(texts(c), "年調過不足"), nullptr) << "no settlement, no line";
+        ASSERT_NE(find(texts(c), "子育て支援金"), nullptr);
+
+        setYearEndSettlement(f.period, 1, -30840);
+        c.clear();
+        renderPayslip(c, f.inputs(formType), 1);
+        const std::vector<Drawn> drawn = texts(c);
+        const Drawn* name = find(drawn, "年調過不足");
+        ASSERT_NE(name, nullptr);
+        // Its amount stands where each format puts an item's value.
+        const Drawn* value = formType == 2 ? at(drawn, 133, name->y) : at(drawn, name->x + 3.5, name->y + 4.2);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->text, formatAmount(10, -30840));
+        EXPECT_NE(find(drawn, formatAmount(10, 63250 - 30840)), nullptr) << "控除合計";
+        EXPECT_NE(find(drawn, formatAmount(10, PayslipFixture::net(1) + 30840)), nullptr) << "差引支給額";
+    }
+}
+
 TEST(PayslipGolden, Gb1150PlainPaper) {
     PayslipFixture f;
     f.settings.prnRuikei = false;
+    f.withChildSupport();
     RecordingCanvas c = canvas();
     renderPayslip(c, f.inputs(2), 1);
     expectGolden(c.listing(), "payslip_gb1150_a4.txt");
@@ -502,6 +532,7 @@ TEST(PayslipGolden, Gb1172PlainPaper) {
     PayslipFixture f;
     f.settings.prnRuikei = false;
     RecordingCanvas c = canvas();
+    f.withChildSupport();
     renderPayslip(c, f.inputs(6), 1);
     expectGolden(c.listing(), "payslip_gb1172_a4.txt");
 }

@@ -4,7 +4,7 @@
 //   paydesk-cli tax AMOUNT [--column 甲|乙|0|1] [--dependents N] [--settings INI]
 //   paydesk-cli bonus-tax --previous P --amount A [--column ...] [--dependents N] [--settings INI]
 //   paydesk-cli premiums --standard R [--health-rate %] [--care-rate %]
-//                        [--pension-rate %] [--fund-rate %] [--pension-standard R2]
+//                        [--pension-rate %] [--fund-rate %] [--support-rate %] [--pension-standard R2]
 //   paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save]
 //   paydesk-cli payslips --data-file FILE --period P --out-dir DIR [--format pdf|jpeg]
 //                        [--form-type N] [--slots 1,2,...] [--settings INI]
@@ -24,6 +24,7 @@
 // a one-line error and exit code 2; file and calculation errors: exit code 1.
 #include "BackupCommand.h"
 #include "Codec.h"
+#include "ConfigSettings.h"
 #include "ExportCommands.h"
 #include "FileIo.h"
 #include "InstanceLock.h"
@@ -67,7 +68,7 @@ constexpr const char* kUsage =
     "INI]\n"
     "                        [--tables DIR]\n"
     "  paydesk-cli premiums --standard R [--health-rate %] [--care-rate %] [--pension-rate %]\n"
-    "                       [--fund-rate %] [--pension-standard R2] [--tables DIR]\n"
+    "                       [--fund-rate %] [--support-rate %] [--pension-standard R2] [--tables DIR]\n"
     "  paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save] [--tables DIR]\n"
 #ifdef PAYDESK_CLI_PAYSLIPS
     "  paydesk-cli payslips --data-file FILE --period P --out-dir DIR [--format pdf|jpeg]\n"
@@ -103,8 +104,8 @@ const std::map<std::string, CommandSyntax>& commands() {
          {0, {"previous", "amount", "column", "dependents", "settings", "tables"}, {}}},
         {"premiums",
          {0,
-          {"standard", "health-rate", "care-rate", "pension-rate", "fund-rate", "pension-standard",
-           "tables"},
+          {"standard", "health-rate", "care-rate", "pension-rate", "fund-rate", "support-rate",
+           "pension-standard", "tables"},
           {}}},
         {"recalc", {0, {"data-file", "period", "settings", "tables"}, {"save"}}},
         {"nencho", {1, {"year", "employee", "data"}, {"explain", "json"}}},
@@ -308,7 +309,7 @@ std::string heading(ItemGroup group, int index, bool bonusPeriod, const Settings
             return "控除合計";
         if (index == static_cast<int>(Deduction::InsurablePay))
             return "社会保険算定額";
-        if (index >= static_cast<int>(Deduction::Other1))
+        if (index >= static_cast<int>(Deduction::Other1) && index <= static_cast<int>(Deduction::Other3))
             return fromCp932(displayName(ItemGroup::Other, catalogueList(ItemGroup::Other)[static_cast<std::size_t>(index - 17)].code, settings)) + "(控除)";
     }
     for (const CatalogueItem& item : catalogueList(group))
@@ -344,10 +345,12 @@ int commandBonusTax(const Arguments& a) {
 
 int commandPremiums(const Arguments& a) {
     const std::int32_t standard = amount(a.get("standard"), "--standard");
-    // Welfare pension and nursing care default to the nationwide shares of
-    // 令和8年度; health and fund rates differ by insurer and default to 0.
+    // Welfare pension, nursing care and 子ども・子育て支援金 default to the
+    // nationwide shares of 令和8年度; health and fund rates differ by insurer
+    // and default to 0.
     const PremiumRates rates{rate(a, "health-rate", 0), rate(a, "care-rate", 0.81),
-                             rate(a, "pension-rate", 9.15), rate(a, "fund-rate", 0), 0};
+                             rate(a, "pension-rate", 9.15), rate(a, "fund-rate", 0),
+                             rate(a, "support-rate", kChildSupportRate)};
     std::int32_t pensionStandard = standard;
     if (a.has("pension-standard")) {
         pensionStandard = amount(a.get("pension-standard"), "--pension-standard");
@@ -359,8 +362,8 @@ int commandPremiums(const Arguments& a) {
             pensionStandard = pensionStandardOf(*t.healthGrades, grade);
     }
     const Premiums p = premiumsFor(standard, pensionStandard, rates);
-    std::printf("健康保険料,介護保険料,厚生年金保険,厚生年金基金\n%d,%d,%d,%d\n", p.health, p.nursing,
-                p.pension, p.fund);
+    std::printf("健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n%d,%d,%d,%d,%d\n", p.health,
+                p.nursing, p.pension, p.fund, p.childSupport);
     return 0;
 }
 
@@ -383,7 +386,7 @@ int commandRecalc(const Arguments& a) {
     std::string line = "slot,氏名";
     for (int k = 0; k <= static_cast<int>(Payment::Other3); ++k)
         line += "," + csvField(heading(ItemGroup::Payment, k, bonusPeriod, settings));
-    for (int k = 0; k <= static_cast<int>(Deduction::Other3); ++k)
+    for (int k = 0; k <= static_cast<int>(Deduction::YearEndSettlement); ++k)
         line += "," + csvField(heading(ItemGroup::Deduction, k, bonusPeriod, settings));
     std::printf("%s,差引支給額\n", line.c_str());
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -392,7 +395,7 @@ int commandRecalc(const Arguments& a) {
         line = std::to_string(slot) + "," + csvField(fromCp932(block.employee(slot).get(EmployeeRecord::Text::Name)));
         for (int k = 0; k <= static_cast<int>(Payment::Other3); ++k)
             line += "," + std::to_string(block.payment(slot).get(static_cast<Payment>(k)));
-        for (int k = 0; k <= static_cast<int>(Deduction::Other3); ++k)
+        for (int k = 0; k <= static_cast<int>(Deduction::YearEndSettlement); ++k)
             line += "," + std::to_string(block.deduction(slot).get(static_cast<Deduction>(k)));
         std::printf("%s,%lld\n", line.c_str(), static_cast<long long>(netPay(block, slot, session.layout)));
     }

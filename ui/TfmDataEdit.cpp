@@ -165,7 +165,10 @@ TfmDataEdit::TfmDataEdit(Context context, MessageBox& messages, QWidget* parent)
     buttons->addWidget(btFormClose);
 
     auto* layout = new QVBoxLayout(this);
+    lbSyoyoRuikei_ = new QLabel(this);
+    lbSyoyoRuikei_->setObjectName(QStringLiteral("lbSyoyoRuikei"));
     layout->addWidget(lbSimei_);
+    layout->addWidget(lbSyoyoRuikei_);
     layout->addLayout(groups);
     layout->addLayout(totals);
     layout->addWidget(new QLabel(QStringLiteral("備考"), this));
@@ -193,6 +196,13 @@ void TfmDataEdit::showEvent(QShowEvent* event) {
     entry_->show(slot_);
     current_ = -1;
     refresh();
+    showBonusUsage();
+}
+
+void TfmDataEdit::showBonusUsage() {
+    const std::string text = entry_->fiscalYearBonusText();
+    lbSyoyoRuikei_->setText(fromUtf8(text));
+    lbSyoyoRuikei_->setVisible(!text.empty());
 }
 
 void TfmDataEdit::refresh() {
@@ -311,6 +321,7 @@ void TfmDataEdit::sbBackNextDataClick(int step) {
     current_ = -1;
     entry_->show(*target);
     refresh();
+    showBonusUsage();
     // Typing goes on in the first field of the employee now shown, which is
     // the current field even when it already had the focus.
     focusRow(-1);

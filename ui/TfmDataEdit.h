@@ -60,6 +60,9 @@ private:
     // The check, then the recalculation that leaving a field runs.
     bool leaveCurrent();
     void focusRow(int index);
+    // The employee's earlier standard bonuses of the fiscal year: read once
+    // per employee shown, as they come from the stored periods.
+    void showBonusUsage();
 
     Context ctx_;
     MessageBox& messages_;
@@ -71,6 +74,7 @@ private:
     std::vector<QLabel*> labels_;
     std::vector<QLineEdit*> edits_;
     QLabel* lbSimei_;
+    QLabel* lbSyoyoRuikei_; // the fiscal year's standard bonuses, bonus periods only
     QPlainTextEdit* mmBikou_;
     QPushButton* sbBackData_;
     QPushButton* sbNextData_;

@@ -15,9 +15,12 @@
 
 namespace paydesk {
 
-std::string gradeLine(const HealthGradeTable::Grade& g) {
+std::string gradeLine(const HealthGradeTable::Grade& g, std::optional<double> childSupportRate) {
     const std::string upper = g.upper == kNoUpperBound ? std::string(9, ' ') + "      " : formatAmount(9, g.upper) + "円未満";
-    return formatAmount(9, g.lower) + "円以上 " + upper + "  " + formatAmount(9, g.standard) + "円";
+    std::string line = formatAmount(9, g.lower) + "円以上 " + upper + "  " + formatAmount(9, g.standard) + "円";
+    if (childSupportRate)
+        line += "  " + formatAmount(6, RoundPremium(static_cast<long double>(*childSupportRate) / 100.0L * g.standard)) + "円";
+    return line;
 }
 
 TfmKenhoHyo::TfmKenhoHyo(const std::optional<HealthGradeTable>& table, QWidget* parent)
@@ -51,10 +54,13 @@ TfmKenhoHyo::TfmKenhoHyo(const std::optional<HealthGradeTable>& table, QWidget* 
 
 void TfmKenhoHyo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Filled on the first showing; later showings reuse the list.
-    if (ListBox_->count() == 0 && table_) {
+    // Filled on the first showing; later showings reuse the list unless the
+    // 子ども・子育て支援金 rate changed.
+    if (table_ && (ListBox_->count() == 0 || listedRate_ != childSupportRate_)) {
+        ListBox_->clear();
         for (const HealthGradeTable::Grade& g : table_->grades)
-            ListBox_->addItem(fromUtf8(gradeLine(g)));
+            ListBox_->addItem(fromUtf8(gradeLine(g, childSupportRate_)));
+        listedRate_ = childSupportRate_;
     }
     ListBox_->setCurrentRow(selected_ >= 1 && selected_ <= ListBox_->count() ? selected_ - 1 : 0);
     ListBox_->setFocus();

@@ -15,8 +15,9 @@ namespace paydesk {
 class MessageBox;
 
 // A grade line: "%9.0n円以上 %9.0n円未満  %9.0n円" (UTF-8); an open upper
-// bound is left blank.
-std::string gradeLine(const HealthGradeTable::Grade& grade);
+// bound is left blank. With a 子ども・子育て支援金 rate (percent), the
+// grade's monthly amount follows in a column of its own.
+std::string gradeLine(const HealthGradeTable::Grade& grade, std::optional<double> childSupportRate = std::nullopt);
 
 // The health insurance grade table: picks a grade.
 class TfmKenhoHyo : public QDialog {
@@ -26,6 +27,8 @@ public:
 
     // The grade shown selected when the form opens (0: the first).
     void setSelectedGrade(int grade) { selected_ = grade; }
+    // The 子ども・子育て支援金 rate of the period, shown per grade.
+    void setChildSupportRate(double rate) { childSupportRate_ = rate; }
     // The chosen grade, 1-based, after OK.
     int selectedGrade() const { return selected_; }
 
@@ -40,6 +43,8 @@ private:
     QListWidget* ListBox_;
     QLabel* lbSelToKyu_;
     int selected_ = 0;
+    double childSupportRate_ = 0;
+    std::optional<double> listedRate_; // the rate the list was filled with
 };
 
 // The health insurance rate list of the prefectures: OK gives half the

@@ -74,6 +74,7 @@ constexpr AmountBinding kAmounts[] = {
     {"edKekkin", Emp::Int::AbsenceDayDeduction, 70, "欠勤控除額"},
     {"edChisou", Emp::Int::LateHourDeduction, 70, "遅早控除額"},
     {"edKenhoRyo", Emp::Int::HealthPremium, 70, "保険料"},
+    {"edSienkin", Emp::Int::ChildSupportPremium, 70, "子育て支援金"},
     {"edKaigoRyo", Emp::Int::NursingPremium, 70, "保険料"},
     {"edKoseiRyo", Emp::Int::PensionPremium, 70, "保険料"},
     {"edKakekin", Emp::Int::FundPremium, 70, "掛け金"},
@@ -211,8 +212,8 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     int row = 0;
     for (const AmountBinding& a : kAmounts) {
         const std::string name = a.name;
-        if (a.tag == 20 || name == "edTesuryo" || name == "edKenhoRyo" || name == "edKaigoRyo" ||
-            name == "edKoseiRyo" || name == "edKakekin")
+        if (a.tag == 20 || name == "edTesuryo" || name == "edKenhoRyo" || name == "edSienkin" ||
+            name == "edKaigoRyo" || name == "edKoseiRyo" || name == "edKakekin")
             continue;
         auto* label = new QLabel(QString::fromUtf8(a.caption), amounts);
         captions_[name] = label;
@@ -222,9 +223,13 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     }
     const int insuranceRow = 11;
     g->addWidget(cbKoyou_, insuranceRow, 0, 1, 2);
+    // 子育て支援金 is collected with the health insurance premium: its row
+    // follows that one and is enabled with it.
+    auto* support = new QLabel(QStringLiteral("　子育て支援金"), amounts);
+    captions_["edSienkin"] = support;
     int r = insuranceRow + 1;
-    for (auto [box, name] : {std::pair{cbKenkou_, "edKenhoRyo"}, std::pair{cbKaigo_, "edKaigoRyo"},
-                             std::pair{cbNenHoken_, "edKoseiRyo"}, std::pair{cbNenKikin_, "edKakekin"}}) {
+    for (auto [box, name] : {std::pair<QWidget*, const char*>{cbKenkou_, "edKenhoRyo"}, {support, "edSienkin"},
+                             {cbKaigo_, "edKaigoRyo"}, {cbNenHoken_, "edKoseiRyo"}, {cbNenKikin_, "edKakekin"}}) {
         g->addWidget(box, r, 0);
         g->addWidget(field(name), r, 1);
         ++r;
@@ -303,13 +308,15 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     for (const char* name : {"edKouzaNo", "edTesuryo"})
         order.push_back(field(name));
     for (const AmountBinding& a : kAmounts)
-        if (captions_.count(a.name))
+        if (captions_.count(a.name) && std::string_view(a.name) != "edSienkin")
             order.push_back(field(a.name));
     order.push_back(cbKoyou_);
     for (auto [box, name] : {std::pair{cbKenkou_, "edKenhoRyo"}, std::pair{cbKaigo_, "edKaigoRyo"},
                              std::pair{cbNenHoken_, "edKoseiRyo"}, std::pair{cbNenKikin_, "edKakekin"}}) {
         order.push_back(box);
         order.push_back(field(name));
+        if (box == cbKenkou_)
+            order.push_back(field("edSienkin"));
     }
     order.push_back(sbAutoSet_);
     order.push_back(ok);
@@ -455,6 +462,8 @@ void TfmMembEdit::applyEnabling() {
     const bool health = cbKenkou_->isChecked();
     cbKaigo_->setEnabled(health);
     field("edKenhoRyo")->setEnabled(health);
+    field("edSienkin")->setEnabled(health);
+    captions_.at("edSienkin")->setEnabled(health);
     field("edKaigoRyo")->setEnabled(health && cbKaigo_->isChecked());
     field("edKoseiRyo")->setEnabled(cbNenHoken_->isChecked());
     field("edKakekin")->setEnabled(cbNenKikin_->isChecked());
@@ -559,14 +568,17 @@ void TfmMembEdit::sbAutoSetClick() {
         autoSetAsked_ = true;
     }
     fmKenhoHyo_->setSelectedGrade(working_.record().healthGrade());
+    fmKenhoHyo_->setChildSupportRate(ctx_.period.basicInfo().get(BasicInfo::Real::ChildSupportRate));
     if (fmKenhoHyo_->exec() != QDialog::Accepted)
         return;
     const int grade = fmKenhoHyo_->selectedGrade();
     const BasicInfo info = ctx_.period.basicInfo();
     const Premiums p = autoSetPremiums(*ctx_.grades, grade,
                                        {info.get(BasicInfo::Real::HealthRate), info.get(BasicInfo::Real::NursingRate),
-                                        info.get(BasicInfo::Real::PensionRate), info.get(BasicInfo::Real::FundRate)});
+                                        info.get(BasicInfo::Real::PensionRate), info.get(BasicInfo::Real::FundRate),
+                                        info.get(BasicInfo::Real::ChildSupportRate)});
     showFormatted(field("edKenhoRyo"), amountText(70, p.health));
+    showFormatted(field("edSienkin"), amountText(70, p.childSupport));
     showFormatted(field("edKaigoRyo"), amountText(70, p.nursing));
     showFormatted(field("edKoseiRyo"), amountText(70, p.pension));
     showFormatted(field("edKakekin"), amountText(70, p.fund));

@@ -51,7 +51,9 @@ void DetailEntry::fill() {
             row.visible = item.has_value();
             if (item) {
                 row.label = displayName(group, row.code, settings_);
-                row.fixed = g != LayoutGroup::Other && row.code[0] == 'F';
+                // The year-end settlement is typed in, never computed.
+                row.fixed = g != LayoutGroup::Other && row.code[0] == 'F' &&
+                            *item != ItemBinding::of(Deduction::YearEndSettlement);
                 row.total = *item == ItemBinding::of(Payment::TaxableTotal) ||
                             *item == ItemBinding::of(Deduction::SocialInsuranceTotal) ||
                             *item == ItemBinding::of(Deduction::AfterSocialInsurance);
@@ -82,6 +84,17 @@ std::int64_t DetailEntry::otherTotal() const {
     return sum;
 }
 
+std::string DetailEntry::fiscalYearBonusText() const {
+    if (!bonus_)
+        return {};
+    const std::int64_t used = payroll_().EarlierStandardBonusesOf(slot_);
+    const auto yen = [](std::int64_t v) {
+        const std::string text = formatAmount(13, v);
+        return text.substr(text.find_first_not_of(' '));
+    };
+    return "標準賞与額の年度累計(今回を除く)：" + yen(used) + "円 / " + yen(kHealthBonusYearCap) + "円";
+}
+
 std::string DetailEntry::remark() const { return period_.employee(slot_).get(EmployeeRecord::Text::Remarks); }
 void DetailEntry::setRemark(const std::string& cp932) { period_.employee(slot_).set(EmployeeRecord::Text::Remarks, cp932); }
 
@@ -90,6 +103,11 @@ void DetailEntry::store() {
         if (!r.visible)
             continue;
         const ItemBinding item = *ItemBinding::of(static_cast<ItemGroup>(r.group), r.code);
+        if (item == ItemBinding::of(Deduction::YearEndSettlement)) {
+            // Its 控除合計 follows at once, with or without a recalculation.
+            setYearEndSettlement(period_, slot_, static_cast<std::int32_t>(parseAmount(r.text)));
+            continue;
+        }
         item.write(period_, slot_, item.isAttendance() ? parseDecimal(r.text) : parseAmount(r.text));
     }
 }

@@ -45,6 +45,11 @@ public:
     std::int64_t deductionTotal() const;
     std::int64_t otherTotal() const;
     std::int64_t netPay() const { return paymentTotal() + otherTotal() - deductionTotal(); }
+    // In a bonus period, the line telling how much of the fiscal year's
+    // standard bonus cap the employee's earlier bonuses used (UTF-8), e.g.
+    // "標準賞与額の年度累計(今回を除く)：4,000,000円 / 5,730,000円"; empty in a
+    // salary period.
+    std::string fiscalYearBonusText() const;
     std::string remark() const;
     void setRemark(const std::string& cp932);
 

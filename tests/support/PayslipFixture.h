@@ -88,6 +88,16 @@ struct PayslipFixture {
         }
     }
 
+    // 子育て支援金 of 414 for each employee, taken out of the welfare pension
+    // premium so every total stays.
+    void withChildSupport() {
+        for (int slot = 1; slot <= 3; ++slot) {
+            DeductionRecord ded = period.deduction(slot);
+            ded.set(Deduction::ChildSupport, 414);
+            ded.set(Deduction::WelfarePension, ded.get(Deduction::WelfarePension) - 414);
+        }
+    }
+
     // Net pay of the fixture's employees.
     static int net(int slot) {
         const int nets[] = {352000 - 63250, 101000 - 9500, 187500 - 21800};
