@@ -171,6 +171,9 @@ void TfmMain::openPeriod() {
     ctx_.loadLayout(ctx_.settings.open());
     fillGrid();
     StrGrid_->setFocus();
+    // The period is calculated with another year's tax tables: said once, now.
+    if (const std::string notice = ctx_.taxTableNotice(); !notice.empty())
+        messages_.information(notice);
     if (ctx_.settingsNeeded)
         sbConfigClick();
     else if (const std::string notice = ctx_.nursingCareNotice(); !notice.empty())

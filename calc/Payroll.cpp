@@ -552,26 +552,37 @@ std::vector<int> Payroll::recalculateAll(const GridColumnSource* grid) {
 }
 
 std::int32_t Payroll::SalaryTax(std::int32_t amount, int column, int dependents) const {
-    if (!in_.tables.salaryTax || !tableFileThere(kSalaryTaxTable))
+    const TaxTableChoice set = taxTables();
+    if (!set.salaryTax || !tableFileThere(set, kSalaryTaxTable))
         return 0;
     const Rounding r = rounding();
-    return in_.tables.salaryTax->tax(amount, column, dependents,
-                                     [r](double v) { return r.RoundDeduction(v); });
+    return set.salaryTax->tax(amount, column, dependents, [r](double v) { return r.RoundDeduction(v); });
 }
 
 std::int32_t Payroll::BonusTaxFromTable(std::int32_t previous, std::int32_t amount, int dependents,
                                         int column) const {
-    if (!in_.tables.bonusTax || !tableFileThere(kBonusTaxTable))
+    const TaxTableChoice set = taxTables();
+    if (!set.bonusTax || !tableFileThere(set, kBonusTaxTable))
         return 0;
     const Rounding r = rounding();
-    return in_.tables.bonusTax->tax(previous, amount, column, dependents,
-                                    [r](double v) { return r.RoundDeduction(v); });
+    return set.bonusTax->tax(previous, amount, column, dependents, [r](double v) { return r.RoundDeduction(v); });
 }
 
-bool Payroll::tableFileThere(const ReferenceTableFile& file) const {
-    auto [it, added] = answers_->tableFiles.try_emplace(file.name, false);
-    if (added)
-        it->second = !findTableFile(in_.tableDirs, file.name).empty();
+TaxTableChoice Payroll::taxTables() const {
+    const std::optional<int> year =
+        periodPayYear(in_.currentPeriod, in_.currentYearFile, in_.period.basicInfo(), in_.header);
+    // Without a yearly file the tables beside the others are used.
+    return taxTablesFor(in_.tables, year.value_or(kBaseTaxTableYear));
+}
+
+bool Payroll::tableFileThere(const TaxTableChoice& set, const ReferenceTableFile& file) const {
+    const std::filesystem::path inFolder = set.folder.empty() ? std::filesystem::path() : set.folder / file.name;
+    auto [it, added] = answers_->tableFiles.try_emplace(inFolder.empty() ? file.name : inFolder.string(), false);
+    if (added) {
+        std::error_code ec;
+        it->second = inFolder.empty() ? !findTableFile(in_.tableDirs, file.name).empty()
+                                      : std::filesystem::is_regular_file(inFolder, ec);
+    }
     return it->second;
 }
 

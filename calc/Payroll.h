@@ -109,7 +109,9 @@ private:
     // employee's bonuses paid earlier in the same fiscal year.
     std::int64_t earlierStandardBonuses(std::string_view recordId) const;
     // Whether the table file is still where it was loaded from, asked once.
-    bool tableFileThere(const ReferenceTableFile& file) const;
+    bool tableFileThere(const TaxTableChoice& set, const ReferenceTableFile& file) const;
+    // The tax tables of the year the open period is paid in.
+    TaxTableChoice taxTables() const;
 
     struct Answers;
     struct GridPlan;

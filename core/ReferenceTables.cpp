@@ -1,10 +1,13 @@
 #include "ReferenceTables.h"
 
+#include "EraCalendar.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace paydesk {
 namespace {
@@ -403,7 +406,56 @@ ReferenceTables loadReferenceTables(const std::vector<std::filesystem::path>& di
     tables.loadedCount += loadTable(dirs, kSalaryTaxTable, tables.salaryTax) ? 1 : 0;
     tables.loadedCount += loadTable(dirs, kBonusTaxTable, tables.bonusTax) ? 1 : 0;
     tables.loadedCount += loadTable(dirs, kHealthGradeTable, tables.healthGrades) ? 1 : 0;
+
+    std::map<int, std::filesystem::path> yearFolders;
+    for (const std::filesystem::path& dir : dirs) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            int year = 0;
+            const auto [end4, err] = std::from_chars(name.data(), name.data() + name.size(), year);
+            if (name.size() == 4 && err == std::errc() && end4 == name.data() + name.size() && year >= 1900 &&
+                it->is_directory(ec))
+                yearFolders.try_emplace(year, it->path());
+        }
+    }
+    for (const auto& [year, folder] : yearFolders) {
+        std::optional<SalaryTaxTable> salary;
+        std::optional<BonusTaxTable> bonus;
+        // Half a year's pair would tax salaries and bonuses by different
+        // years; without both the year counts as not installed.
+        const bool hasSalary = loadTable({folder}, kSalaryTaxTable, salary);
+        const bool hasBonus = loadTable({folder}, kBonusTaxTable, bonus);
+        if (hasSalary && hasBonus)
+            tables.yearSets.push_back({year, std::move(*salary), std::move(*bonus), folder});
+    }
     return tables;
+}
+
+TaxTableChoice taxTablesFor(const ReferenceTables& tables, int payYear) {
+    std::vector<TaxTableChoice> sets;
+    for (const TaxTableSet& set : tables.yearSets)
+        sets.push_back({set.year, false, &set.salaryTax, &set.bonusTax, set.folder});
+    // A year folder of the base year stands in for the tables beside it.
+    if (tables.salaryTax && tables.bonusTax &&
+        std::ranges::none_of(sets, [](const TaxTableChoice& c) { return c.year == kBaseTaxTableYear; }))
+        sets.push_back({kBaseTaxTableYear, false, &*tables.salaryTax, &*tables.bonusTax, {}});
+    if (sets.empty())
+        return {};
+    std::ranges::sort(sets, {}, &TaxTableChoice::year);
+    TaxTableChoice chosen = sets.front();
+    for (const TaxTableChoice& c : sets)
+        if (c.year <= payYear)
+            chosen = c;
+    chosen.forYear = chosen.year == payYear;
+    return chosen;
+}
+
+std::string missingTaxTablesNotice(int payYear, const TaxTableChoice& choice) {
+    if (choice.forYear || choice.year == 0)
+        return {};
+    const auto yearName = [](int year) { return formatEraDate("ggge", Date{year, 12, 31}) + "年分"; };
+    return yearName(payYear) + "の税額表がありません。\r" + yearName(choice.year) + "の税額表で計算します。";
 }
 
 std::vector<HealthRateLine> loadHealthRateList(const std::vector<std::filesystem::path>& dirs) {

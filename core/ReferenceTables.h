@@ -142,17 +142,48 @@ struct HealthRateLine {
 // of the line ("8.19", "10.28"); 0 when there is none.
 double rateOfRateLine(std::string_view line);
 
-// The three binary tables as loaded at start-up.
+// The withholding tables change by calendar year (年分): the two tax tables
+// beside the others are those of this year; another year's pair stands in a
+// folder named by the year ("2027") in one of the table folders.
+inline constexpr int kBaseTaxTableYear = 2026; // 令和8年分
+
+// The two tax tables of one year, read from a year folder.
+struct TaxTableSet {
+    int year = 0;
+    SalaryTaxTable salaryTax;
+    BonusTaxTable bonusTax;
+    std::filesystem::path folder;
+};
+
+// The three binary tables as loaded at start-up, and the other years' tax
+// tables.
 struct ReferenceTables {
-    std::optional<SalaryTaxTable> salaryTax;
+    std::optional<SalaryTaxTable> salaryTax; // of kBaseTaxTableYear
     std::optional<BonusTaxTable> bonusTax;
     std::optional<HealthGradeTable> healthGrades;
     int loadedCount = 0; // tables read whole; the program needs all three
+    std::vector<TaxTableSet> yearSets; // by year; a folder lacking a table is left out
 };
 
 // A table whose file is in none of the folders is skipped. A file shorter
-// than its table, or one that breaks its layout, raises IoError.
+// than its table, or one that breaks its layout, raises IoError. For each
+// year folder the first table folder that has it counts.
 ReferenceTables loadReferenceTables(const std::vector<std::filesystem::path>& dirs);
+
+// The tax tables used for pay of one calendar year: the year's own set, or
+// when none is installed, the latest set not after it (else the earliest).
+struct TaxTableChoice {
+    int year = 0;          // 年分 of the set used; 0 = no tax tables at all
+    bool forYear = false;  // the set is that of the pay year
+    const SalaryTaxTable* salaryTax = nullptr;
+    const BonusTaxTable* bonusTax = nullptr;
+    std::filesystem::path folder; // empty = the tables beside the others
+};
+TaxTableChoice taxTablesFor(const ReferenceTables& tables, int payYear);
+
+// What the operator is told when a period is paid in a year whose tax tables
+// are not installed (UTF-8); empty when they are, or when there are none.
+std::string missingTaxTablesNotice(int payYear, const TaxTableChoice& choice);
 
 // The rate list lines; a missing file gives an empty list.
 std::vector<HealthRateLine> loadHealthRateList(const std::vector<std::filesystem::path>& dirs);

@@ -105,6 +105,16 @@ std::optional<Date> periodPayDate(int period, const EraYear& fileEra, const Basi
     return std::nullopt;
 }
 
+std::optional<int> periodPayYear(int period, const std::filesystem::path& yearFile, const BasicInfo& info,
+                                 const FileHeader& header) {
+    const std::optional<EraYear> era = parseYearlyFileName(yearFile.filename().string());
+    if (!era)
+        return std::nullopt;
+    if (const std::optional<Date> paid = periodPayDate(period, *era, info, header))
+        return paid->year;
+    return gregorianYear(era->eraName, era->year);
+}
+
 std::int32_t afterSocialOf(const PeriodBlock& block, std::string_view recordId) {
     for (int s = 1; s <= kSlotCount; ++s)
         if (block.employee(s).get(Emp::Text::RecordId) == recordId)

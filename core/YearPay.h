@@ -23,6 +23,12 @@ namespace paydesk {
 std::optional<Date> periodPayDate(int period, const EraYear& fileEra, const BasicInfo& info,
                                   const FileHeader& header);
 
+// The calendar year the period of that yearly file is paid in: by its pay
+// date, else (a bonus without a date, basic info not set) the file's year;
+// none for a name that is not a yearly file's.
+std::optional<int> periodPayYear(int period, const std::filesystem::path& yearFile, const BasicInfo& info,
+                                 const FileHeader& header);
+
 // The salary month whose 社保控除後計 a bonus paid in the given month is taxed
 // by (前月の給与): the month before in the same yearly file; 0 stands for
 // December of the file of the calendar year before.

@@ -4,6 +4,7 @@
 #include "InputHelpers.h"
 #include "ItemCatalogue.h"
 #include "Payroll.h"
+#include "YearPay.h"
 
 #include <array>
 #include <cstdio>
@@ -515,32 +516,77 @@ std::vector<std::pair<int, int>> payslipSheets(int formType, const std::vector<i
     return sheets;
 }
 
-std::vector<int> yearToDatePeriods(int current, const FileHeader& header, int printedDay,
-                                   const std::function<int(int month)>& salaryPayday) {
+namespace {
+
+// The current period's place in the year: its pay date, or for a salary
+// month its pay month with the printed day. None for a bonus without a date.
+std::optional<Date> yearToDateCutoff(int current, const EraYear& era, const FileHeader& header,
+                                     const BasicInfo& currentInfo, int printedDay) {
+    const std::optional<Date> paid = periodPayDate(current, era, currentInfo, header);
+    if (current > 12)
+        return paid;
+    if (paid)
+        return Date{paid->year, paid->month, printedDay};
+    const std::optional<int> year = gregorianYear(era.eraName, era.year);
+    return Date{year.value_or(0), current, printedDay};
+}
+
+// December of the calendar year before, when it was paid in the following
+// month and so may belong to this year.
+bool readPreviousDecember(const PayslipInputs& in, PeriodBlock& block) {
+    if (in.readPreviousDecember)
+        return in.readPreviousDecember(block);
+    const std::filesystem::path file = previousYearFile(in.yearlyFile);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec) || !readHeader(file).saved(12))
+        return false;
+    readBasicInfo(file, 12, block);
+    if (block.basicInfo().get(BasicInfo::Int::PaydayNextMonth) != 1)
+        return false;
+    loadPeriod(file, 12, block);
+    return true;
+}
+
+} // namespace
+
+std::vector<int> yearToDatePeriods(int current, const EraYear& era, const FileHeader& header,
+                                   const BasicInfo& currentInfo, int printedDay,
+                                   const SalaryPayDate& salaryPayDate) {
     std::vector<int> periods;
-    auto bonusMonth = [&](int p) { return header.bonusMonth(p - 12); };
-    auto bonusDay = [&](int p) { return header.bonusDay(p - 12); };
+    const std::optional<Date> cutoff = yearToDateCutoff(current, era, header, currentInfo, printedDay);
+    if (!cutoff)
+        return periods;
+    const int fileYear = gregorianYear(era.eraName, era.year).value_or(0);
+    const auto salaryPaid = [&](int month) {
+        return salaryPayDate(month).value_or(Date{fileYear, month, 0});
+    };
     if (current <= 12) {
         for (int m = 1; m < current; ++m)
-            periods.push_back(m);
-        for (int b = 13; b <= 15; ++b) {
-            const int month = bonusMonth(b);
-            if (month >= 1 && (month < current || (month == current && bonusDay(b) <= printedDay)))
-                periods.push_back(b);
-        }
-        return periods;
+            if (salaryPaid(m).year == cutoff->year)
+                periods.push_back(m);
+    } else {
+        // A later salary month is never paid before a bonus of this month.
+        for (int m = 1; m <= std::min(cutoff->month, 12); ++m)
+            if (const Date paid = salaryPaid(m); paid.year == cutoff->year && paid <= *cutoff)
+                periods.push_back(m);
     }
-    const int payMonth = bonusMonth(current);
-    for (int m = 1; m < payMonth && m <= 12; ++m)
-        periods.push_back(m);
-    if (payMonth >= 1 && payMonth <= 12 && salaryPayday(payMonth) <= bonusDay(current))
-        periods.push_back(payMonth);
     for (int b = 13; b <= 15; ++b) {
-        const int month = bonusMonth(b);
-        if (b != current && month >= 1 && month < payMonth)
+        if (b == current)
+            continue;
+        const std::optional<Date> paid = periodPayDate(b, era, currentInfo, header);
+        if (!paid || paid->year != cutoff->year)
+            continue;
+        // Bonuses of the same month as a bonus are left to themselves.
+        if (current <= 12 ? *paid <= *cutoff : paid->month < cutoff->month)
             periods.push_back(b);
     }
     return periods;
+}
+
+bool yearToDateCountsPreviousDecember(const Date& decemberPaid, int current, const EraYear& era,
+                                      const FileHeader& header, const BasicInfo& currentInfo) {
+    const std::optional<Date> cutoff = yearToDateCutoff(current, era, header, currentInfo, 31);
+    return cutoff && decemberPaid.year == cutoff->year && (current <= 12 || decemberPaid <= *cutoff);
 }
 
 YearToDate yearToDate(const PayslipInputs& in, int slot) {
@@ -561,7 +607,7 @@ YearToDate yearToDate(const PayslipInputs& in, int slot) {
         else
             loadPeriod(in.yearlyFile, p, block);
     };
-    // Each stored period is read once, also when its pay day was consulted.
+    // Each stored period is read once, also when its pay date was consulted.
     std::array<std::unique_ptr<PeriodBlock>, kPeriodCount + 1> blocks;
     auto block = [&](int p) -> const PeriodBlock& {
         auto& b = blocks[static_cast<std::size_t>(p)];
@@ -571,13 +617,8 @@ YearToDate yearToDate(const PayslipInputs& in, int slot) {
         }
         return *b;
     };
-    auto salaryPayday = [&](int month) {
-        const BasicInfo info = block(month).basicInfo();
-        const int day = info.get(BasicInfo::Int::Payday);
-        if (day != 31)
-            return day;
-        const std::optional<int> year = gregorianYear(in.era.eraName, in.era.year);
-        return daysInMonth(year.value_or(2000), month);
+    auto salaryPayDate = [&](int month) {
+        return periodPayDate(month, in.era, block(month).basicInfo(), in.header);
     };
     int printedDay = 31;
     try {
@@ -585,14 +626,26 @@ YearToDate yearToDate(const PayslipInputs& in, int slot) {
     } catch (const std::exception&) {
         // A day that is no number counts every bonus of the month.
     }
-    for (int p : yearToDatePeriods(in.currentPeriod, in.header, printedDay, salaryPayday)) {
-        const PeriodBlock& b = block(p);
+    auto addRecord = [&](const PeriodBlock& b) {
         for (int s = 1; s <= kSlotCount; ++s) {
             if (b.employee(s).get(Emp::Text::RecordId) == recordId) {
                 add(b, s);
                 break;
             }
         }
+    };
+    const BasicInfo currentInfo = in.period.basicInfo();
+    for (int p : yearToDatePeriods(in.currentPeriod, in.era, in.header, currentInfo, printedDay, salaryPayDate))
+        addRecord(block(p));
+
+    PeriodBlock december;
+    if (readPreviousDecember(in, december)) {
+        const std::optional<int> year = gregorianYear(in.era.eraName, in.era.year);
+        const std::optional<EraYear> era = year ? eraOf(Date{*year - 1, 12, 31}) : std::nullopt;
+        const std::optional<Date> paid =
+            era ? periodPayDate(12, *era, december.basicInfo(), FileHeader{}) : std::nullopt;
+        if (paid && yearToDateCountsPreviousDecember(*paid, in.currentPeriod, in.era, in.header, currentInfo))
+            addRecord(december);
     }
     return ytd;
 }

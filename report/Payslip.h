@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct PayslipInputs {
     // Reads a stored period of the yearly file for the year-to-date amounts;
     // empty = from yearlyFile, read-only.
     std::function<void(int period, PeriodBlock& block)> readStoredPeriod;
+    // Reads December of the yearly file of the calendar year before, which a
+    // 翌月払い employer pays in this year; false when there is none. Empty =
+    // from the file beside yearlyFile, read-only.
+    std::function<bool(PeriodBlock& block)> readPreviousDecember;
 };
 
 bool isGb1172(int formType);
@@ -72,13 +77,25 @@ struct YearToDate {
     std::int64_t incomeTax = 0;       // 所得税
 };
 
-// The periods of the year before the current one that count towards the
-// year-to-date amounts. A salary month's payslip counts the bonuses paid up
-// to its printed day; a bonus counts its month's salary when that was paid
-// on or before the bonus's day. salaryPayday gives the pay day of a stored
-// salary month (reading it if needed).
-std::vector<int> yearToDatePeriods(int currentPeriod, const FileHeader& header, int printedDay,
-                                   const std::function<int(int month)>& salaryPayday);
+// When a stored salary month of the yearly file was paid (periodPayDate);
+// none when its basic info gives no date.
+using SalaryPayDate = std::function<std::optional<Date>(int month)>;
+
+// The periods of the yearly file before the current one that count towards
+// the year-to-date amounts: those paid earlier in the calendar year the
+// current period is paid in. A salary month's payslip counts the bonuses paid
+// up to its printed day in its pay month; a bonus counts the salary months
+// paid on or before its day and the bonuses of earlier months. The current
+// salary month's pay date comes from its basic info; a salary month without
+// a pay date counts as paid in its own month, before any bonus of it.
+std::vector<int> yearToDatePeriods(int currentPeriod, const EraYear& era, const FileHeader& header,
+                                   const BasicInfo& currentInfo, int printedDay,
+                                   const SalaryPayDate& salaryPayDate);
+
+// Whether December of the file of the calendar year before, paid on that
+// date, counts towards the current period's year-to-date (翌月払い).
+bool yearToDateCountsPreviousDecember(const Date& decemberPaid, int currentPeriod, const EraYear& era,
+                                      const FileHeader& header, const BasicInfo& currentInfo);
 
 // The slot's amounts of the current period plus those of the earlier periods
 // in which his record ID occurs.

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -166,6 +167,21 @@ TEST_F(MainWindow, FirstActivationRestoresThePlacementAndOpensTheChosenPeriod) {
 TEST_F(MainWindow, AMissingWindowSectionGivesAMaximisedWindow) {
     start(12);
     EXPECT_TRUE(forms->fmMain->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainWindow, APeriodPaidInAYearWithoutItsTaxTablesSaysSoOnceAsItOpens) {
+    const std::string notice = "令和9年分の税額表がありません。\r令和8年分の税額表で計算します。";
+    ctx.today = [] { return Date{2027, 2, 10}; };
+    start(2);
+    EXPECT_EQ(std::ranges::count(messages.texts(), notice), 1);
+    forms->fmMain->sbFileSaveClick(nullptr);
+    EXPECT_EQ(std::ranges::count(messages.texts(), notice), 1);
+}
+
+TEST_F(MainWindow, APeriodPaidInTheTablesYearOpensWithoutTheNotice) {
+    start(2);
+    for (const std::string& text : messages.texts())
+        EXPECT_EQ(text.find("税額表がありません"), std::string::npos) << text;
 }
 
 TEST_F(MainWindow, CancellingTheFirstPeriodSelectionEndsWithoutTheSaveQuestion) {

@@ -572,3 +572,59 @@ TEST(Premiums, AutoSetFromTheGradeTable) {
     EXPECT_EQ(high.health, 56920); // 4.095% of 1,390,000 = 56,920.5: half a yen is dropped
     EXPECT_THROW(autoSetPremiums(grades, 0, rates), std::out_of_range);
 }
+
+// --- tax tables by the pay date's year ----------------------------------------
+
+TEST_F(PayrollTest, TheTaxTablesAreThoseOfTheYearThePeriodIsPaidIn) {
+    // A 2027 pair in its year folder: one salary cell marked, every 甲 bonus rate 50%.
+    const std::filesystem::path folder = dir / "tables" / "2027";
+    std::filesystem::create_directories(folder);
+    SalaryTaxTable salary = *tables.salaryTax;
+    salary.rows[1].kou[0] = 2027;
+    BonusTaxTable bonus = *tables.bonusTax;
+    for (auto* rows : {&bonus.kou, &bonus.kouExtended})
+        for (BonusTaxTable::KouRow& row : *rows)
+            row.rate = 0.5;
+    for (const auto& [name, bytes] : {std::pair{kSalaryTaxTable.name, salary.serialize()},
+                                      std::pair{kBonusTaxTable.name, bonus.serialize()}})
+        writeFileAtomically(folder / name, std::string(bytes.begin(), bytes.end()));
+    ReferenceTables withYear = loadReferenceTables({executableDir(), dir / "tables"});
+    ASSERT_EQ(withYear.yearSets.size(), 1U);
+
+    const std::int32_t amount = tables.salaryTax->rows[1].lower;
+    const std::int32_t base = tables.salaryTax->rows[1].kou[0];
+    const auto salaryTax = [&](const ReferenceTables& t, const char* file, int p) {
+        return Payroll(PayrollInputs{period, header, settings, layout, t, {executableDir()}, p, dir / file})
+            .SalaryTax(amount, 0, 0);
+    };
+    struct Case {
+        const char* file;
+        int period;
+        bool nextMonth;
+        std::int32_t withYear; // with the 2027 pair installed
+    };
+    for (Case c : {Case{"令和8年給与･賞与.dat", 12, false, base}, {"令和8年給与･賞与.dat", 12, true, 2027},
+                   {"令和8年給与･賞与.dat", 11, true, base}, {"令和9年給与･賞与.dat", 1, false, 2027},
+                   {"令和10年給与･賞与.dat", 4, false, 2027}}) {
+        period.basicInfo().set(BasicInfo::Int::Payday, 25);
+        period.basicInfo().set(BasicInfo::Int::PaydayNextMonth, c.nextMonth ? 1 : 0);
+        EXPECT_EQ(salaryTax(withYear, c.file, c.period), c.withYear) << c.file << " " << c.period;
+        // Without it the latest pair, 令和8年分, serves every year.
+        EXPECT_EQ(salaryTax(tables, c.file, c.period), base) << c.file << " " << c.period;
+    }
+
+    // A bonus is dated by the header.
+    header.setBonusDate(1, 7, 10);
+    const std::int32_t previous = 300000;
+    const auto bonusTax = [&](const char* file) {
+        return Payroll(PayrollInputs{period, header, settings, layout, withYear, {executableDir()}, 13, dir / file})
+            .BonusTaxFromTable(previous, 100000, 0, 0);
+    };
+    EXPECT_EQ(bonusTax("令和8年給与･賞与.dat"),
+              static_cast<std::int32_t>(tables.bonusTax->rate(previous, 0, 0) * 100000 + 0.000001));
+    EXPECT_EQ(bonusTax("令和9年給与･賞与.dat"), 50000);
+
+    // The year's file gone since the start: no tax, as for the tables beside the others.
+    std::filesystem::remove(folder / kSalaryTaxTable.name);
+    EXPECT_EQ(salaryTax(withYear, "令和9年給与･賞与.dat", 1), 0);
+}

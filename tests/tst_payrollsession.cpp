@@ -158,3 +158,25 @@ TEST(FileErrorText, NamesTheOperationTheFileAndTheReasonInJapanese) {
 }
 
 } // namespace
+
+TEST_F(Session, APeriodPaidInAYearWithoutItsTaxTablesIsCalculatedWithTheLatest) {
+    EXPECT_EQ(session.taxTableNotice(), "");
+
+    // December paid in January 2027, for which no tables are installed.
+    session.openStored(session.currentYearFile, 3, ProfileFile());
+    session.currentPeriod = 12;
+    session.period.basicInfo().set(BasicInfo::Int::Payday, 25);
+    session.period.basicInfo().set(BasicInfo::Int::PaydayNextMonth, 1);
+    const std::string notice = "令和9年分の税額表がありません。\r令和8年分の税額表で計算します。";
+    EXPECT_EQ(session.taxTableNotice(), notice);
+    session.recalculateAll(messages);
+    EXPECT_TRUE(messages.texts().empty()); // said when the period opens, not at each calculation
+    // The tax is that of the 令和8年分 table.
+    const std::int32_t afterSocial = session.period.deduction(1).get(Deduction::AfterSocialInsurance);
+    EXPECT_EQ(session.period.deduction(1).get(Deduction::IncomeTax),
+              session.tables.salaryTax->tax(afterSocial, 0, 0, [](double v) { return static_cast<std::int32_t>(v); }));
+    EXPECT_GT(session.period.deduction(1).get(Deduction::IncomeTax), 0);
+
+    session.period.basicInfo().set(BasicInfo::Int::PaydayNextMonth, 0);
+    EXPECT_EQ(session.taxTableNotice(), "");
+}

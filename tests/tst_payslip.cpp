@@ -4,6 +4,7 @@
 #include "Payslip.h"
 #include "RecordingCanvas.h"
 #include "support/PayslipFixture.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 using namespace paydesk;
 using namespace paydesk::report;
 using paydesk::test::PayslipFixture;
+using paydesk::test::TempDir;
 
 #ifndef PAYDESK_GOLDEN_DIR
 #error "PAYDESK_GOLDEN_DIR must name the folder of the golden listings"
@@ -370,9 +372,11 @@ struct StoredYear {
     std::map<int, PeriodBlock> blocks;
     std::vector<int> reads;
 
-    void store(int p, const PeriodBlock& current, int payday = 25) {
+    void store(int p, const PeriodBlock& current, int payday = 25, bool nextMonth = false) {
         PeriodBlock b;
+        b.basicInfo().setCompanyName(sj("株式会社みどり商会"));
         b.basicInfo().set(BasicInfo::Int::Payday, payday);
+        b.basicInfo().set(BasicInfo::Int::PaydayNextMonth, nextMonth ? 1 : 0);
         b.employee(2).copyFrom(current.employee(1).bytes());
         b.payment(2).set(Payment::TaxableTotal, 1000 * p);
         b.deduction(2).set(Deduction::SocialInsuranceTotal, 100 * p);
@@ -466,6 +470,85 @@ TEST(PayslipYearToDate, MonthEndPaydayComparesWithTheMonthsLastDay) {
     PayslipInputs in = f.inputs(2);
     in.readStoredPeriod = year.reader();
     EXPECT_EQ(yearToDate(in, 1).taxablePay, 342000 + 11000);
+}
+
+TEST(PayslipYearToDate, NextMonthPayCountsWhatWasPaidInTheCalendarYear) {
+    // Every month paid on the 25th of the following month; December of the
+    // year before (500 yen) was paid in January.
+    struct Case {
+        int current;
+        int bonusMonth, bonusDay;
+        std::int64_t taxable; // besides the current period's own
+    };
+    const Case cases[] = {
+        // June, paid 25 July: January..May, the bonus of 10 July, December.
+        {6, 7, 10, 1000 * (1 + 2 + 3 + 4 + 5) + 13000 + 500},
+        // A bonus paid after the printed day waits for July's payslip.
+        {6, 7, 26, 1000 * (1 + 2 + 3 + 4 + 5) + 500},
+        // December, paid in January of the next year, starts that year.
+        {12, 7, 10, 0},
+        // The bonus of 10 July: the salaries paid up to 25 June.
+        {13, 7, 10, 1000 * (1 + 2 + 3 + 4 + 5) + 500},
+        // The bonus of 30 July also follows June's salary, paid 25 July.
+        {13, 7, 30, 1000 * (1 + 2 + 3 + 4 + 5 + 6) + 500},
+    };
+    for (const Case& k : cases) {
+        PayslipFixture f;
+        f.currentPeriod = k.current;
+        f.period.basicInfo().set(BasicInfo::Int::PaydayNextMonth, 1);
+        f.header.setBonusDate(1, k.bonusMonth, k.bonusDay);
+        StoredYear year;
+        for (int m = 1; m <= 12; ++m)
+            year.store(m, f.period, 25, true);
+        year.store(13, f.period);
+        StoredYear before;
+        before.store(12, f.period, 25, true);
+        before.blocks[12].payment(2).set(Payment::TaxableTotal, 500);
+        PayslipInputs in = f.inputs(2);
+        in.readStoredPeriod = year.reader();
+        in.readPreviousDecember = [&](PeriodBlock& b) {
+            b = before.blocks[12];
+            return true;
+        };
+        const std::int64_t own = k.current == 13 ? 13000 : 342000;
+        if (k.current == 13)
+            f.period.payment(1).set(Payment::TaxableTotal, 13000);
+        EXPECT_EQ(yearToDate(in, 1).taxablePay, own + k.taxable)
+            << k.current << " bonus " << k.bonusMonth << "/" << k.bonusDay;
+    }
+}
+
+TEST(PayslipYearToDate, PreviousDecemberPaidInItsOwnYearIsLeftOut) {
+    PayslipFixture f;
+    f.currentPeriod = 1;
+    StoredYear before;
+    before.store(12, f.period, 25, false);
+    PayslipInputs in = f.inputs(2);
+    in.readPreviousDecember = [&](PeriodBlock& b) {
+        b = before.blocks[12];
+        return true;
+    };
+    EXPECT_EQ(yearToDate(in, 1).taxablePay, 342000);
+}
+
+TEST(PayslipYearToDate, PreviousDecemberIsReadFromTheFileBefore) {
+    TempDir dir;
+    PayslipFixture f;
+    f.currentPeriod = 1;
+    f.period.basicInfo().set(BasicInfo::Int::PaydayNextMonth, 1);
+    StoredYear before;
+    before.store(12, f.period, 25, true);
+    const std::filesystem::path previous = dir / "令和7年給与･賞与.dat";
+    createYearlyFile(previous);
+    FileHeader header = readHeader(previous);
+    savePeriod(previous, header, 12, before.blocks[12]);
+    PayslipInputs in = f.inputs(2);
+    in.yearlyFile = dir / "令和8年給与･賞与.dat";
+    EXPECT_EQ(yearToDate(in, 1).taxablePay, 342000 + 12000);
+    // Paid in December itself, it belonged to the year before.
+    before.blocks[12].basicInfo().set(BasicInfo::Int::PaydayNextMonth, 0);
+    savePeriod(previous, header, 12, before.blocks[12]);
+    EXPECT_EQ(yearToDate(in, 1).taxablePay, 342000);
 }
 
 TEST(PayslipYearToDate, OffLeavesTheCellsEmptyAndTheFileUnopened) {

@@ -262,3 +262,103 @@ TEST(FixedLayoutTables, MissingFilesAreSkipped) {
     EXPECT_FALSE(t.salaryTax.has_value());
     EXPECT_TRUE(t.bonusTax.has_value());
 }
+
+// --- tax tables by year ------------------------------------------------------
+
+namespace {
+
+// The shipped tables beside the others, and year folders whose salary table
+// differs from them by a marked tax in the first ordinary row.
+class TablesByYear : public ::testing::Test {
+protected:
+    TablesByYear() {
+        for (const ReferenceTableFile* f : {&kSalaryTaxTable, &kBonusTaxTable, &kHealthGradeTable})
+            std::filesystem::copy_file(executableDir() / f->name, dir / f->name);
+    }
+
+    // A year folder; without the bonus table when told so.
+    void yearFolder(const std::string& name, std::int32_t marker, bool bonus = true) {
+        const std::filesystem::path folder = dir / name;
+        std::filesystem::create_directories(folder);
+        SalaryTaxTable salary = *loadReferenceTables({executableDir()}).salaryTax;
+        salary.rows[1].kou[0] = marker;
+        writeBytes(folder / kSalaryTaxTable.name, salary.serialize());
+        if (bonus)
+            std::filesystem::copy_file(executableDir() / kBonusTaxTable.name, folder / kBonusTaxTable.name);
+    }
+
+    static std::int32_t marker(const TaxTableChoice& c) { return c.salaryTax->rows[1].kou[0]; }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(TablesByYear, EachYearFolderHoldsOneYearsPair) {
+    yearFolder("2027", 2027);
+    yearFolder("2029", 2029);
+    yearFolder("2028", 2028, false); // half a pair is not a year's set
+    yearFolder("tmp1", 1);
+    const ReferenceTables tables = loadReferenceTables({dir.path()});
+    EXPECT_EQ(tables.loadedCount, 3);
+    ASSERT_EQ(tables.yearSets.size(), 2U);
+    EXPECT_EQ(tables.yearSets[0].year, 2027);
+    EXPECT_EQ(tables.yearSets[0].folder, dir / "2027");
+    EXPECT_EQ(tables.yearSets[1].year, 2029);
+    const std::int32_t base = tables.salaryTax->rows[1].kou[0];
+
+    struct Case {
+        int payYear;
+        int year;
+        bool forYear;
+        std::int32_t marker;
+    };
+    for (Case c : {Case{2026, 2026, true, base}, {2027, 2027, true, 2027}, {2028, 2027, false, 2027},
+                   {2029, 2029, true, 2029}, {2031, 2029, false, 2029}, {2025, 2026, false, base}}) {
+        const TaxTableChoice chosen = taxTablesFor(tables, c.payYear);
+        EXPECT_EQ(chosen.year, c.year) << c.payYear;
+        EXPECT_EQ(chosen.forYear, c.forYear) << c.payYear;
+        EXPECT_EQ(marker(chosen), c.marker) << c.payYear;
+        EXPECT_EQ(chosen.bonusTax != nullptr, true) << c.payYear;
+    }
+    EXPECT_EQ(taxTablesFor(tables, 2026).folder, std::filesystem::path());
+}
+
+TEST_F(TablesByYear, AFolderOfTheBaseYearReplacesTheTablesBesideIt) {
+    yearFolder("2026", 7);
+    const ReferenceTables tables = loadReferenceTables({dir.path()});
+    const TaxTableChoice chosen = taxTablesFor(tables, 2026);
+    EXPECT_TRUE(chosen.forYear);
+    EXPECT_EQ(marker(chosen), 7);
+}
+
+TEST_F(TablesByYear, TheFirstTableFolderWithTheYearCounts) {
+    TempDir other;
+    yearFolder("2027", 1);
+    std::filesystem::create_directories(other / "2027");
+    std::filesystem::copy(dir / "2027", other / "2027");
+    const ReferenceTables tables = loadReferenceTables({other.path(), dir.path()});
+    ASSERT_EQ(tables.yearSets.size(), 1U);
+    EXPECT_EQ(tables.yearSets[0].folder, other / "2027");
+}
+
+TEST_F(TablesByYear, ADamagedYearTableIsRefused) {
+    yearFolder("2027", 1);
+    writeBytes(dir / "2027" / kBonusTaxTable.name, Bytes(10, 0));
+    EXPECT_THROW(loadReferenceTables({dir.path()}), IoError);
+}
+
+TEST(TaxTablesNotice, NamesTheMissingYearAndTheTablesUsed) {
+    ReferenceTables none;
+    EXPECT_EQ(taxTablesFor(none, 2027).year, 0);
+    EXPECT_EQ(missingTaxTablesNotice(2027, taxTablesFor(none, 2027)), "");
+
+    ReferenceTables base;
+    base.salaryTax = SalaryTaxTable{};
+    base.bonusTax = BonusTaxTable{};
+    EXPECT_EQ(missingTaxTablesNotice(2027, taxTablesFor(base, 2027)),
+              "令和9年分の税額表がありません。\r令和8年分の税額表で計算します。");
+    EXPECT_EQ(missingTaxTablesNotice(2019, taxTablesFor(base, 2019)),
+              "令和1年分の税額表がありません。\r令和8年分の税額表で計算します。");
+    EXPECT_EQ(missingTaxTablesNotice(2026, taxTablesFor(base, 2026)), "");
+}

@@ -1,8 +1,10 @@
 // Builds the four reference table files from the statutory CSV sources:
-//   paydesk-tablegen DATA_DIR OUT_DIR YEAR
+//   paydesk-tablegen DATA_DIR OUT_DIR YEAR [--tax-only]
 // reads DATA_DIR/withholding_monthly_YEAR.csv and its params, the bonus table
 // of YEAR, health_grades.csv, pension_grade_range.csv and
 // kyoukai_kenpo_rates_YEAR.csv, and writes the table files into OUT_DIR.
+// With --tax-only only the two tax tables of YEAR are read and written, for
+// the year folder of another year's tax tables.
 #include "Codec.h"
 #include "FileIo.h"
 #include "ReferenceTables.h"
@@ -13,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace paydesk;
@@ -219,8 +222,9 @@ std::string rateList(const fs::path& data, const std::string& year) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s DATA_DIR OUT_DIR YEAR\n", argv[0]);
+    const bool taxOnly = argc == 5 && std::string_view(argv[4]) == "--tax-only";
+    if (argc != 4 && !taxOnly) {
+        std::fprintf(stderr, "usage: %s DATA_DIR OUT_DIR YEAR [--tax-only]\n", argv[0]);
         return 2;
     }
     try {
@@ -230,6 +234,9 @@ int main(int argc, char** argv) {
         fs::create_directories(out);
         write(out / kSalaryTaxTable.name, salaryTable(data, year).serialize());
         write(out / kBonusTaxTable.name, bonusTable(data, year).serialize());
+        // Another year's pair goes into its year folder without the others.
+        if (taxOnly)
+            return 0;
         write(out / kHealthGradeTable.name, gradeTable(data).serialize());
         writeFileAtomically(out / kHealthRateList.name, rateList(data, year));
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "FileIo.h"
 #include "Messages.h"
 #include "NursingCare.h"
+#include "YearPay.h"
 
 #include <memory>
 
@@ -18,6 +19,11 @@ std::string PayrollSession::nursingCareNotice() const {
     const bool january = currentPeriod == 1;
     return nursingCareMessage(
         nursingCareChanges(period, january ? *year - 1 : *year, january ? 12 : currentPeriod - 1));
+}
+
+std::string PayrollSession::taxTableNotice() const {
+    const std::optional<int> year = periodPayYear(currentPeriod, currentYearFile, period.basicInfo(), header);
+    return year ? missingTaxTablesNotice(*year, taxTablesFor(tables, *year)) : std::string();
 }
 
 void PayrollSession::attachGrid(const GridColumnSource* grid, std::function<void()> commitEditing) {

@@ -98,6 +98,11 @@ public:
     // shown; the period in memory is kept as it was.
     bool askToSaveChanges(MessageBox& messages);
 
+    // When the open period is paid in a year whose tax tables are not
+    // installed: the message naming that year and the tables used instead;
+    // empty otherwise. Shown once, as the period is opened.
+    std::string taxTableNotice() const;
+
     // For a salary period, the information message naming the employees
     // whose 介護保険料を徴収 box differs from the age rule for the premium
     // month (the month before the payroll month); empty otherwise.
