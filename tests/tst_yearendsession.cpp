@@ -366,7 +366,32 @@ TEST_F(YearEnd, AFailedWriteTakesBackWhatWasWritten) {
     EXPECT_EQ(*readWholeFile(yearFile), thisYear) << "December taken back";
     EXPECT_EQ(*readWholeFile(next), nextYear);
 
-    std::filesystem::permissions(next, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(next, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
     EXPECT_EQ(s->writeSettlements(), (std::vector<std::string>{"山田太郎", "鈴木花子"}));
     EXPECT_NE(*readWholeFile(yearFile), thisYear);
+}
+
+TEST_F(YearEnd, ALeaverIsAdjustedOnlyAfterHisDecemberPay) {
+    struct Case {
+        std::int32_t leftOn; // yyyymmdd in the record of every month
+        bool adjusted;
+    };
+    // The December salary on the 25th is his last pay of the year.
+    for (const Case c : {Case{20261225, true}, Case{20261231, true}, Case{20261224, false},
+                         Case{20261130, false}}) {
+        FileHeader h = readHeader(yearFile);
+        for (int period = 1; period <= 13; ++period) {
+            PeriodBlock b;
+            loadPeriod(yearFile, period, b);
+            b.employee(1).set(EmployeeRecord::Int::LeftOn, c.leftOn);
+            savePeriod(yearFile, h, period, b);
+        }
+        const auto s = open();
+        const EmployeeYearEnd& yamada = *s->byRecordId(kYamada.recordId);
+        EXPECT_EQ(yamada.input.leftOn,
+                  (Date{c.leftOn / 10000, c.leftOn / 100 % 100, c.leftOn % 100}));
+        EXPECT_EQ(yamada.input.diedOrLeftAfterLastPay, c.adjusted) << c.leftOn;
+        EXPECT_EQ(yamada.result.adjusted, c.adjusted) << c.leftOn;
+    }
 }

@@ -145,6 +145,13 @@ void YearEndSession::compute() {
         in.birthDate = facts.birthDate;
         in.hiredOn = facts.hiredOn ? facts.hiredOn : in.declarations.hiredOn;
         in.leftOn = facts.leftOn ? facts.leftOn : in.declarations.leftOn;
+        // Someone who left after his December pay had the whole year's pay
+        // here and is adjusted like the others.
+        if (in.leftOn && !year.lines.empty()) {
+            const Date& lastPay = year.lines.back().payDate;
+            in.diedOrLeftAfterLastPay =
+                lastPay.year == taxYear_ && lastPay.month == 12 && *in.leftOn >= lastPay;
+        }
 
         e.result = computeYearEnd(in);
         all.push_back(std::move(e));
