@@ -630,3 +630,23 @@ TEST_F(Nencho, SettleNamesWhoseSettlementHasNoPeriodYet) {
     EXPECT_NE(r.err.find("1月"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 }
+
+TEST_F(Nencho, WarnsOfTwoRecordsUnderOneCode) {
+    // 山田 entered again in December under a new record ID, same 社員コード.
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    paydesk::test::YearEndPerson again = paydesk::test::kYamada;
+    again.recordId = "261201_090000";
+    paydesk::test::putYearEndPerson(december, 3, again, false);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 12, december);
+
+    const paydesk::test::Json json = paydesk::test::Json::parse(nencho("--year 2026 --json").out);
+    ASSERT_EQ(json["warnings"].items.size(), 1u);
+    const std::string warning = json["warnings"][0].text;
+    EXPECT_NE(warning.find("0001"), std::string::npos) << warning;
+    EXPECT_EQ(json["employees"].items.size(), 3u);
+    const CliRun r = nencho("--year 2026");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("2026年分 年末調整\n注意: " + warning + "\n", 0), 0u) << r.out;
+}
