@@ -100,8 +100,9 @@ TfmConfig::TfmConfig(AppContext& ctx, MessageBox& messages, QWidget* parent)
     corpForm->addRow(QStringLiteral("雇用保険料率"), employment);
     corpForm->addRow(QString(), btSetPass);
     // Tab follows the page as it stands: the rate choice beside the health rate.
-    QWidget* const corpOrder[] = {edSyamei_, edSikyubi_, cbSikyubi_, edJikanD_, edKenRitu_, btKenRitu, edKaiRitu_,
-                                  edSienRitu_, edNenRitu_, edKknRitu_, edKoyRitu_, rbJigyo_, rbIgai_, btSetPass};
+    QWidget* const corpOrder[] = {edSyamei_,  edSikyubi_, cbSikyubi_,  edJikanD_,  edKenRitu_,
+                                  btKenRitu,  edKaiRitu_, edSienRitu_, edNenRitu_, edKknRitu_,
+                                  edKoyRitu_, rbJigyo_,   rbIgai_,     btSetPass};
     for (std::size_t i = 1; i < std::size(corpOrder); ++i)
         QWidget::setTabOrder(corpOrder[i - 1], corpOrder[i]);
     connect(rbJigyo_, &QRadioButton::clicked, this, [this] { edKoyRitu_->setText(rateText(kEmploymentRateGeneral)); });

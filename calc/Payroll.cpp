@@ -122,7 +122,8 @@ void Payroll::freeDeductions(int form, const EmployeeRecord& emp, DeductionRecor
 // comparing display names.
 struct Payroll::Answers {
     static constexpr std::size_t kPayments = static_cast<std::size_t>(Payment::Other3) + 1;
-    static constexpr std::size_t kDeductions = static_cast<std::size_t>(Deduction::YearEndSettlement) + 1;
+    static constexpr std::size_t kDeductions =
+        static_cast<std::size_t>(Deduction::YearEndSettlement) + 1;
 
     std::array<std::array<bool, kPayments>, kPayForms> payment{};
     std::array<std::array<bool, kDeductions>, kPayForms> deduction{};
@@ -402,7 +403,8 @@ void Payroll::CalcSalary(int slot) {
                                 100.0L * static_cast<long double>(t.payment));
     }, true);
     deductionItem(Deduction::NursingCare, enrolled(Emp::Byte::NursingCare, Emp::Int::NursingPremium), true);
-    deductionItem(Deduction::ChildSupport, enrolled(Emp::Byte::HealthInsurance, Emp::Int::ChildSupportPremium), true);
+    deductionItem(Deduction::ChildSupport,
+                  enrolled(Emp::Byte::HealthInsurance, Emp::Int::ChildSupportPremium), true);
     deductionItem(Deduction::ResidentTax, [&] {
         return emp.get(in_.currentPeriod == 6 ? Emp::Int::ResidentTaxJune : Emp::Int::ResidentTaxOther);
     }, false);
@@ -498,7 +500,8 @@ bool Payroll::CalcBonus(int slot) {
             rate(BasicInfo::Real::EmploymentRate) * static_cast<long double>(t.payment - officerAdded));
     premium(Deduction::NursingCare, Emp::Byte::NursingCare, rate(BasicInfo::Real::NursingRate) * s2);
     // 子ども・子育て支援金 goes with health insurance, on the same capped amount.
-    premium(Deduction::ChildSupport, Emp::Byte::HealthInsurance, rate(BasicInfo::Real::ChildSupportRate) * s2);
+    premium(Deduction::ChildSupport, Emp::Byte::HealthInsurance,
+            rate(BasicInfo::Real::ChildSupportRate) * s2);
     ded.set(Deduction::ResidentTax, 0);
 
     freeDeductions(form, emp, ded, t);
@@ -681,7 +684,8 @@ double Payroll::PrevMonthLeaveLeft(int month, std::string_view recordId) const {
 
 void setYearEndSettlement(PeriodBlock& period, int slot, std::int32_t amount) {
     DeductionRecord ded = period.deduction(slot);
-    const std::int64_t total = std::int64_t{ded.get(Deduction::Total)} - ded.get(Deduction::YearEndSettlement) + amount;
+    const std::int64_t total =
+        std::int64_t{ded.get(Deduction::Total)} - ded.get(Deduction::YearEndSettlement) + amount;
     ded.set(Deduction::YearEndSettlement, amount);
     ded.setManual(Deduction::YearEndSettlement, amount != 0);
     ded.set(Deduction::Total, toYen(total));

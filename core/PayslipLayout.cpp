@@ -28,7 +28,8 @@ const Defaults& salaryDefaults() {
            "F課税支給合計"},
           {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
            "F子育て支援金", "F社会保険料計", "F社保控除後計", "F所得税", "F住民税", "F固定控除１",
-           "F固定控除２", "F固定控除３", "F年調過不足", "V変動控除１", "V変動控除２", "V変動控除３", "F"},
+           "F固定控除２", "F固定控除３", "F年調過不足", "V変動控除１", "V変動控除２", "V変動控除３",
+           "F"},
           {"Vその他１", "Vその他２", "Vその他３"}}},
         {{{"1111011111001111", "111000110011110001", "111111111100010001", "000"},
           {"0110010100001111", "111000000011010001", "111111111100010001", "000"},
@@ -40,11 +41,13 @@ const Defaults& salaryDefaults() {
 const Defaults& bonusDefaults() {
     static const Defaults d{
         {{{},
-          {"V賞与", "V役員報酬", "F", "F固定手当１", "F固定手当２", "F固定手当３", "F", "V変動手当１",
-           "V変動手当２", "V変動手当３", "F", "F課税支給合計", "F", "F", "F", "F", "F", "F"},
+          {"V賞与", "V役員報酬", "F", "F固定手当１", "F固定手当２", "F固定手当３", "F",
+           "V変動手当１", "V変動手当２", "V変動手当３", "F", "F課税支給合計", "F", "F", "F", "F",
+           "F", "F"},
           {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
-           "F子育て支援金", "F社会保険料計", "F社保控除後計", "F所得税", "F年調過不足", "F固定控除１",
-           "F固定控除２", "F固定控除３", "F", "V変動控除１", "V変動控除２", "V変動控除３", "F"},
+           "F子育て支援金", "F社会保険料計", "F社保控除後計", "F所得税", "F年調過不足",
+           "F固定控除１", "F固定控除２", "F固定控除３", "F", "V変動控除１", "V変動控除２",
+           "V変動控除３", "F"},
           {"Vその他１", "Vその他２", "Vその他３"}}},
         {{{"", "111000100011111111", "111111111100010001", "000"},
           {"", "111000100011111111", "111111111100010001", "000"},
@@ -93,10 +96,13 @@ constexpr const char* kLaterDeductions[] = {"F子育て支援金", "F年調過�
 void addLaterDeductions(std::vector<LayoutEntry>& list) {
     for (const char* utf8 : kLaterDeductions) {
         const std::string code = toCp932(utf8);
-        const auto sameItem = [&](const LayoutEntry& e) { return e.code.size() > 1 && e.code.substr(1) == code.substr(1); };
+        const auto sameItem = [&](const LayoutEntry& e) {
+            return e.code.size() > 1 && e.code.substr(1) == code.substr(1);
+        };
         if (std::any_of(list.begin(), list.end(), sameItem))
             continue;
-        const auto spacer = std::find_if(list.begin(), list.end(), [](const LayoutEntry& e) { return e.code.size() <= 1; });
+        const auto spacer = std::find_if(list.begin(), list.end(),
+                                         [](const LayoutEntry& e) { return e.code.size() <= 1; });
         if (spacer == list.end())
             continue; // a list without a spacer stays as the operator made it
         spacer->code = code;

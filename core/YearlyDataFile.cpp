@@ -193,7 +193,8 @@ void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file,
                        ded.byteAt(108 + static_cast<std::size_t>(k)), 0, 1);
         // The flags of 子育て支援金 and 年調過不足, bytes 128 and 129.
         for (Deduction later : {Deduction::ChildSupport, Deduction::YearEndSettlement})
-            checkRange(file, where, "控除の手入力フラグ", ded.byteAt(108 + static_cast<std::size_t>(later)), 0, 1);
+            checkRange(file, where, "控除の手入力フラグ",
+                       ded.byteAt(108 + static_cast<std::size_t>(later)), 0, 1);
     }
 }
 

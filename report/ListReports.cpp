@@ -96,7 +96,9 @@ constexpr double kTableBottom = 200;
 constexpr double kHeadingBottom = 33.5;
 constexpr double kItemRowHeight = (kTableBottom - kHeadingBottom) / kListRows;
 
-double itemRowTop(int row) { return kHeadingBottom + kItemRowHeight * row; }
+double itemRowTop(int row) {
+    return kHeadingBottom + kItemRowHeight * row;
+}
 
 // The table's light blue heading and every second item row, and the thick
 // frames of the payment total, the deduction total and the net pay.

@@ -451,7 +451,9 @@ void gb1172Data(PageCanvas& c, const Slip& s, bool withDate) {
     gb1172Total(c, "支給合計", pay.get(Payment::Total), 62.3, 181.8);
 
     gb1172Row(c, s, D,
-              {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料", "F子育て支援金"}, 75);
+              {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
+               "F子育て支援金"},
+              75);
     gb1172Row(c, s, D, {"F固定控除１", "F固定控除２", "F固定控除３", "V変動控除１", "V変動控除２", "V変動控除３"}, 83.4);
     // Only the taxes here, with the year-end settlement of the income tax:
     // the fixed and variable deductions have their own row above and are

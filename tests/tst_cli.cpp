@@ -6,7 +6,7 @@
 #include "YearlyDataFile.h"
 #include "support/Json.h"
 #include "support/TempDir.h"
-#include "support/YearEndFixture.h"
+#include "support/YearEndPayrollYear.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +145,22 @@ TEST_F(Cli, RecalcPrintsEveryAmountAndNetPay) {
     EXPECT_EQ(suzuki[column("差引支給額")], "217200");
 }
 
+TEST_F(Cli, APeriodPaidInAYearWithoutItsTaxTablesIsTold) {
+    EXPECT_EQ(cli("recalc --data-file '" + yearFile.string() + "' --period 4 --settings '" + settingsFile.string() +
+                      "' --tables '" + executableDir().string() + "'",
+                  dir)
+                  .err,
+              "");
+    const std::filesystem::path next = dir / "令和9年給与･賞与.dat";
+    std::filesystem::copy_file(yearFile, next);
+    CliRun r = cli("recalc --data-file '" + next.string() + "' --period 4 --settings '" + settingsFile.string() +
+                       "' --tables '" + executableDir().string() + "'",
+                   dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "令和9年分の税額表がありません。 令和8年分の税額表で計算します。\n");
+    EXPECT_EQ(r.out, recalc()) << "the same tables as for 令和8年";
+}
+
 TEST_F(Cli, SavingStoresTheSameAmountsItPrinted) {
     const std::string before = *readWholeFile(yearFile);
     const std::string first = recalc();
@@ -166,10 +182,13 @@ TEST_F(Cli, LooksUpSingleFigures) {
                    Case{"tax 446000 --column 0 --dependents 8", "1010\n"},
                    Case{"bonus-tax --previous 100000 --amount 1000000", "40840\n"},
                    Case{"bonus-tax --previous 224000 --amount 500000 --column 1", "102100\n"},
-                   Case{"premiums --standard 280000 --health-rate 4.095 --care-rate 0.75 --pension-rate 7.852",
-                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n11466,2100,21986,0,322\n"},
+                   Case{"premiums --standard 280000 --health-rate 4.095 --care-rate 0.75 "
+                        "--pension-rate 7.852",
+                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n11466,2100,"
+                        "21986,0,322\n"},
                    Case{"premiums --standard 1390000 --pension-rate 9.15 --support-rate 0.1",
-                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n0,11259,59475,0,1390\n"}}) {
+                        "健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n0,11259,"
+                        "59475,0,1390\n"}}) {
         CliRun r = cli(std::string(c.arguments) + tables, dir);
         EXPECT_EQ(r.exitCode, 0) << c.arguments << ": " << r.err;
         EXPECT_EQ(r.out, c.out) << c.arguments;

@@ -91,8 +91,10 @@ TEST_F(DamagedPeriod, EachDamagedFieldIsRefusedByNameAndOpensNowhere) {
         {"manual flag", [](PeriodBlock& b) { b.payment(7).setByteAt(116, 7); },
          "期間 4 の社員 7 の「支給の手入力フラグ」が正しくありません(値 "
          "7)。データが壊れています。"},
-        {"NaN support rate", [](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Real::ChildSupportRate, kNaN); },
-         "期間 4 の基本情報の「子ども・子育て支援金率」が正しくありません(値 nan)。データが壊れています。"},
+        {"NaN support rate",
+         [](PeriodBlock& b) { b.basicInfo().set(BasicInfo::Real::ChildSupportRate, kNaN); },
+         "期間 4 の基本情報の「子ども・子育て支援金率」が正しくありません(値 "
+         "nan)。データが壊れています。"},
         {"settlement flag", [](PeriodBlock& b) { b.deduction(7).setByteAt(129, 2); },
          "期間 4 の社員 7 の「控除の手入力フラグ」が正しくありません(値 "
          "2)。データが壊れています。"},

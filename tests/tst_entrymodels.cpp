@@ -140,7 +140,8 @@ TEST_F(EntryModels, TheSettlementIsTypedInTheDetailEntry) {
     session.recalculateAll();
     const std::int32_t tax = session.period.deduction(2).get(Deduction::IncomeTax);
     const std::int32_t total = session.period.deduction(2).get(Deduction::Total);
-    DetailEntry entry(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    DetailEntry entry(session.period, session.record, session.layout, false,
+                      [this] { return session.payroll(); });
     entry.show(2);
     const std::int64_t net = entry.netPay();
     DetailEntry::Row* settlement = entry.find(LayoutGroup::Deduction, "年調過不足");
@@ -177,15 +178,18 @@ TEST_F(EntryModels, ABonusDetailEntryShowsTheFiscalYearsStandardBonuses) {
     session.header = readHeader(session.currentYearFile);
     session.header.setBonusDate(2, 12, 10);
 
-    DetailEntry salary(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    DetailEntry salary(session.period, session.record, session.layout, false,
+                       [this] { return session.payroll(); });
     salary.show(2);
     EXPECT_EQ(salary.fiscalYearBonusText(), "");
 
     session.currentPeriod = 14;
     session.layout.load(ProfileFile{}, PayslipLayout::Kind::Bonus, true);
-    DetailEntry winter(session.period, session.record, session.layout, true, [this] { return session.payroll(); });
+    DetailEntry winter(session.period, session.record, session.layout, true,
+                       [this] { return session.payroll(); });
     winter.show(2);
-    EXPECT_EQ(winter.fiscalYearBonusText(), "標準賞与額の年度累計(今回を除く)：1,234,000円 / 5,730,000円");
+    EXPECT_EQ(winter.fiscalYearBonusText(),
+              "標準賞与額の年度累計(今回を除く)：1,234,000円 / 5,730,000円");
 }
 
 // 子育て支援金 comes from the employee like the other premiums and, like
@@ -195,7 +199,8 @@ TEST_F(EntryModels, ChildSupportIsEnteredByHandLikeAPremium) {
     e.set(Emp::Byte::HealthInsurance, 1);
     e.set(Emp::Int::ChildSupportPremium, 414);
     session.recalculateAll();
-    DetailEntry entry(session.period, session.record, session.layout, false, [this] { return session.payroll(); });
+    DetailEntry entry(session.period, session.record, session.layout, false,
+                      [this] { return session.payroll(); });
     entry.show(2);
     DetailEntry::Row* support = entry.find(LayoutGroup::Deduction, "子育て支援金");
     ASSERT_NE(support, nullptr);

@@ -16,8 +16,10 @@ TEST(GradeForms, GradeLinesShowTheRangeAndTheStandard) {
     EXPECT_EQ(gradeLine({270000, 290000, 280000}), "  270,000円以上   290,000円未満    280,000円");
     EXPECT_EQ(gradeLine({1355000, kNoUpperBound, 1390000}), "1,355,000円以上" + std::string(18, ' ') + "1,390,000円");
     // With the 子ども・子育て支援金 rate, the grade's amount: 0.115% of 280,000.
-    EXPECT_EQ(gradeLine({270000, 290000, 280000}, 0.115), "  270,000円以上   290,000円未満    280,000円     322円");
-    EXPECT_EQ(gradeLine({75000, 83000, 78000}, 0.115), "   75,000円以上    83,000円未満     78,000円      90円")
+    EXPECT_EQ(gradeLine({270000, 290000, 280000}, 0.115),
+              "  270,000円以上   290,000円未満    280,000円     322円");
+    EXPECT_EQ(gradeLine({75000, 83000, 78000}, 0.115),
+              "   75,000円以上    83,000円未満     78,000円      90円")
         << "89.7 is raised like a premium";
 }
 

@@ -18,7 +18,8 @@ TEST(ItemBinding, EveryCodeReachesItsField) {
         {ItemGroup::Attendance, "V普通残業時間", 12.25, false},
         {ItemGroup::Payment, "F基本給", 250000, true},
         {ItemGroup::Payment, "F遅刻早退控除", -1200, true},
-        {ItemGroup::Payment, "V変動手当２", 3000, true}, // the record keeps a flag, the screens never set it
+        {ItemGroup::Payment, "V変動手当２", 3000,
+         true}, // the record keeps a flag, the screens never set it
         {ItemGroup::Payment, "F課税支給合計", 260000, false},
         {ItemGroup::Payment, "V賞与", 500000, true}, // the 基本給 field in a bonus period
         {ItemGroup::Deduction, "F健康保険料", 13790, true},

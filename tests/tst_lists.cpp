@@ -99,7 +99,9 @@ std::string joined(const std::vector<std::string>& v) {
 
 // Item row i of the monthly list and the ledger: the rows share the table
 // below its heading row, 33.5 to 200 mm; texts stand 0.5 mm below a row's top.
-double rowY(int row) { return 34 + (200 - 33.5) / kListRows * row; }
+double rowY(int row) {
+    return 34 + (200 - 33.5) / kListRows * row;
+}
 
 // The value column at x of the monthly list.
 std::string valueAt(const std::vector<Drawn>& drawn, double x, int row) {
@@ -351,8 +353,7 @@ TEST_F(LedgerTest, AnEmployeeWhoJoinedInAprilShowsZeroUntilMarch) {
     EXPECT_EQ(textAt(page, 190, 22), "氏名:新人");
     for (int p = 1; p <= 3; ++p)
         for (int row = 0; row < kListRows; ++row)
-            EXPECT_EQ(textAt(page, 36 + 15.5 * (p - 1), rowY(row)), "        0")
-                << p << " " << row;
+            EXPECT_EQ(textAt(page, 36 + 15.5 * (p - 1), rowY(row)), "        0") << p << " " << row;
     EXPECT_EQ(textAt(page, 36 + 15.5 * 3, rowY(kNetRow)), formatAmount(9, 4000));
     // 4000 + 5000 + ... + 12000
     EXPECT_EQ(textAt(page, 268.5, rowY(kNetRow)), formatAmount(10, 72000));

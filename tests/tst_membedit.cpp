@@ -176,7 +176,8 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
     // 4.925% of 280,000 = 13,790; grade 3 (78,000) pays pension on grade 4's 88,000.
     // 子育て支援金: 0.115% of 280,000 = 322, of 78,000 = 89.7.
     messages.answer(MessageAnswer::Yes); // asked once per run
-    for (Case c : {Case{21, " 13,790", " 25,620", "    322"}, Case{3, "  3,841", "  8,052", "     90"}}) {
+    for (Case c :
+         {Case{21, " 13,790", " 25,620", "    322"}, Case{3, "  3,841", "  8,052", "     90"}}) {
         onModal(QStringLiteral("TfmKenhoHyo"), [grade = c.grade](QDialog* d) {
             auto* table = static_cast<TfmKenhoHyo*>(d);
             table->ListBox()->setCurrentRow(grade - 1);
@@ -186,7 +187,9 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
         EXPECT_EQ(form.field("edKenhoRyo")->text(), QString::fromUtf8(c.health)) << c.grade;
         EXPECT_EQ(form.field("edKoseiRyo")->text(), QString::fromUtf8(c.pension)) << c.grade;
         EXPECT_EQ(form.field("edSienkin")->text(), QString::fromUtf8(c.support)) << c.grade;
-        EXPECT_EQ(form.fromFields().record().get(Emp::Int::ChildSupportPremium), std::stoi(c.support)) << c.grade;
+        EXPECT_EQ(form.fromFields().record().get(Emp::Int::ChildSupportPremium),
+                  std::stoi(c.support))
+            << c.grade;
         EXPECT_EQ(form.fromFields().record().healthGrade(), c.grade);
     }
     const std::vector<std::string> texts = messages.texts();

@@ -208,7 +208,8 @@ TEST_F(PayrollTest, AYearEndSettlementMovesOnlyTheDeductionTotal) {
     layout.load(ProfileFile{}, PayslipLayout::Kind::Bonus, true);
     payroll(14).CalcBonus(1);
     EXPECT_EQ(ded(1, Deduction::YearEndSettlement), -30840);
-    EXPECT_EQ(ded(1, Deduction::Total), ded(1, Deduction::SocialInsuranceTotal) + ded(1, Deduction::IncomeTax) - 30840);
+    EXPECT_EQ(ded(1, Deduction::Total),
+              ded(1, Deduction::SocialInsuranceTotal) + ded(1, Deduction::IncomeTax) - 30840);
 
     // An employee on leave is not paid, but a settlement entered for him
     // stays and is all his deductions.
@@ -398,8 +399,9 @@ TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {
         std::int32_t support;  // 0.115% of S, capped like health insurance
     };
     period.basicInfo().set(BasicInfo::Real::ChildSupportRate, 0.115);
-    for (Case c : {Case{1234567, 61700, 112911, 9995, 1419}, Case{2345999, 117250, 137250, 18994, 2696},
-                   Case{6000000, 286500, 137250, 46413, 6589}}) {
+    for (Case c :
+         {Case{1234567, 61700, 112911, 9995, 1419}, Case{2345999, 117250, 137250, 18994, 2696},
+          Case{6000000, 286500, 137250, 46413, 6589}}) {
         EmployeeRecord e = employee(1, 1, "260401_090000");
         e.set(Emp::Byte::HealthInsurance, 1);
         e.set(Emp::Byte::WelfarePension, 1);
@@ -411,7 +413,8 @@ TEST_F(PayrollTest, BonusPremiumsUseTheCappedStandardBonus) {
         EXPECT_EQ(ded(1, Deduction::WelfarePension), c.pension) << c.bonus;
         EXPECT_EQ(ded(1, Deduction::NursingCare), c.nursing) << c.bonus;
         EXPECT_EQ(ded(1, Deduction::ChildSupport), c.support) << c.bonus;
-        EXPECT_EQ(ded(1, Deduction::SocialInsuranceTotal), c.health + c.pension + c.nursing + c.support);
+        EXPECT_EQ(ded(1, Deduction::SocialInsuranceTotal),
+                  c.health + c.pension + c.nursing + c.support);
     }
 }
 

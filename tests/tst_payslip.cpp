@@ -594,11 +594,13 @@ TEST(Payslip, TheSettlementIsPrintedWhereThereIsOne) {
         const Drawn* name = find(drawn, "年調過不足");
         ASSERT_NE(name, nullptr);
         // Its amount stands where each format puts an item's value.
-        const Drawn* value = formType == 2 ? at(drawn, 133, name->y) : at(drawn, name->x + 3.5, name->y + 4.2);
+        const Drawn* value =
+            formType == 2 ? at(drawn, 133, name->y) : at(drawn, name->x + 3.5, name->y + 4.2);
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->text, formatAmount(10, -30840));
         EXPECT_NE(find(drawn, formatAmount(10, 63250 - 30840)), nullptr) << "控除合計";
-        EXPECT_NE(find(drawn, formatAmount(10, PayslipFixture::net(1) + 30840)), nullptr) << "差引支給額";
+        EXPECT_NE(find(drawn, formatAmount(10, PayslipFixture::net(1) + 30840)), nullptr)
+            << "差引支給額";
     }
 }
 

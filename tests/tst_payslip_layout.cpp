@@ -2,8 +2,8 @@
 #include "ItemCatalogue.h"
 #include "PayslipLayout.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace paydesk;
@@ -144,14 +144,18 @@ TEST(PayslipLayout, DefaultsPutChildSupportAfterEmploymentInsurance) {
         EXPECT_EQ(fromCp932(list[8].code), "F所得税");
         EXPECT_EQ(fromCp932(list[static_cast<std::size_t>(c.settlementAt)].code), "F年調過不足");
         for (int form = 1; form <= 3; ++form) {
-            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 5)), "F子育て支援金") << form;
-            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, c.settlementAt)), "F年調過不足");
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 5)),
+                      "F子育て支援金")
+                << form;
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, c.settlementAt)),
+                      "F年調過不足");
         }
         // The default use strings are those of before: the new items took
         // positions that were used.
         ProfileFile stored;
         layout.store(stored, SettingsRecord::defaults());
-        const char* section = c.kind == PayslipLayout::Kind::Salary ? "KyuyoKeitai2" : "SyoyoKeitai2";
+        const char* section =
+            c.kind == PayslipLayout::Kind::Salary ? "KyuyoKeitai2" : "SyoyoKeitai2";
         EXPECT_EQ(stored.readString(section, "Koujo", ""), "111111111100010001");
     }
 }
@@ -159,9 +163,15 @@ TEST(PayslipLayout, DefaultsPutChildSupportAfterEmploymentInsurance) {
 TEST(PayslipLayout, AStoredLayoutWithoutTheNewDeductionsGainsThemAtItsSpacers) {
     // The deduction list as stored before 子育て支援金 and 年調過不足 existed,
     // the first spacer moved and not used by 日給.
-    const char* old[] = {"F健康保険料", "F介護保険料", "F厚生年金保険", "F厚生年金基金", "F雇用保険料",
-                         "F社会保険料計", "F所得税", "F社保控除後計", "F住民税", "F", "F固定控除１",
-                         "F固定控除２", "F固定控除３", "F", "V変動控除１", "V変動控除２", "V変動控除３", "F"};
+    const char* old[] = {"F健康保険料",   "F介護保険料",
+                         "F厚生年金保険", "F厚生年金基金",
+                         "F雇用保険料",   "F社会保険料計",
+                         "F所得税",       "F社保控除後計",
+                         "F住民税",       "F",
+                         "F固定控除１",   "F固定控除２",
+                         "F固定控除３",   "F",
+                         "V変動控除１",   "V変動控除２",
+                         "V変動控除３",   "F"};
     for (PayslipLayout::Kind kind : {PayslipLayout::Kind::Salary, PayslipLayout::Kind::Bonus}) {
         const bool salary = kind == PayslipLayout::Kind::Salary;
         ProfileFile settings;
@@ -170,14 +180,19 @@ TEST(PayslipLayout, AStoredLayoutWithoutTheNewDeductionsGainsThemAtItsSpacers) {
             std::snprintf(key, sizeof key, "Koujo%.2d", k);
             settings.writeString(salary ? "KyuyoItemName" : "SyoyoItemName", key, toCp932(old[k]));
         }
-        settings.writeString(salary ? "KyuyoKeitai2" : "SyoyoKeitai2", "Koujo", "111111111000000000");
+        settings.writeString(salary ? "KyuyoKeitai2" : "SyoyoKeitai2", "Koujo",
+                             "111111111000000000");
         PayslipLayout layout;
         layout.load(settings, kind, true);
         for (int form = 1; form <= 3; ++form) {
-            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 9)), "F子育て支援金") << form;
-            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 13)), "F年調過不足") << form;
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 9)),
+                      "F子育て支援金")
+                << form;
+            EXPECT_EQ(fromCp932(layout.activeCode(form, LayoutGroup::Deduction, 13)), "F年調過不足")
+                << form;
         }
-        EXPECT_EQ(fromCp932(layout.activeCode(2, LayoutGroup::Deduction, 17)), "F") << "one place each";
+        EXPECT_EQ(fromCp932(layout.activeCode(2, LayoutGroup::Deduction, 17)), "F")
+            << "one place each";
 
         // A list that holds them already is left alone.
         ProfileFile again;

@@ -58,7 +58,7 @@ TEST_F(PeriodSetupTest, AnUnsavedMonthCarriesThePreviousMonthOver) {
 
 TEST_F(PeriodSetupTest, TheChildSupportRateIsCarriedOrStartsFromTodays) {
     struct Case {
-        double stored;  // in the month carried over; 0 = a file from before the rate
+        double stored; // in the month carried over; 0 = a file from before the rate
         double carried;
     };
     for (Case c : {Case{0, 0.115}, Case{0.12, 0.12}}) {
@@ -71,11 +71,13 @@ TEST_F(PeriodSetupTest, TheChildSupportRateIsCarriedOrStartsFromTodays) {
         FileHeader h = readHeader(file);
         savePeriod(file, h, 4, april);
         prepare(5);
-        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), c.carried) << c.stored;
+        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), c.carried)
+            << c.stored;
         EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::HealthRate), 4.925);
         // A bonus starts from the latest month the same way.
         prepare(13);
-        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), c.carried) << c.stored;
+        EXPECT_DOUBLE_EQ(block.basicInfo().get(BasicInfo::Real::ChildSupportRate), c.carried)
+            << c.stored;
     }
 }
 

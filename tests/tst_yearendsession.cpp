@@ -5,7 +5,7 @@
 #include "FileIo.h"
 #include "YearEndSession.h"
 #include "support/TempDir.h"
-#include "support/YearEndFixture.h"
+#include "support/YearEndPayrollYear.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

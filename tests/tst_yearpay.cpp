@@ -229,6 +229,8 @@ TEST(CollectYearPay, AnEraChangeYearReadsBothFiles) {
     for (int m = 5; m <= 12; ++m)
         data.salary(r1, m, 25, false, {pay(100 + m)});
     data.bonus(r1, 1, 6, 30, {pay(113)});
+    // Paid by the old era's file on the new era's May pay day: after that salary.
+    data.bonus(h31, 3, 5, 25, {pay(3115)});
 
     const YearPay year = collectYearPay(data.path(), 2019);
     EXPECT_EQ(year.files, (std::vector<fs::path>{data.file(h31), data.file(r1)}));
@@ -236,8 +238,8 @@ TEST(CollectYearPay, AnEraChangeYearReadsBothFiles) {
     std::vector<std::int64_t> taxable;
     for (const PayLine& l : year.employees[0].lines)
         taxable.push_back(l.taxablePay);
-    EXPECT_EQ(taxable, (std::vector<std::int64_t>{3101, 3102, 3103, 3104, 105, 106, 113, 107, 108, 109, 110, 111,
-                                                  112}));
+    EXPECT_EQ(taxable, (std::vector<std::int64_t>{3101, 3102, 3103, 3104, 105, 3115, 106, 113, 107, 108, 109, 110,
+                                                  111, 112}));
 }
 
 TEST(CollectYearPay, OnlySavedPeriodsCount) {

@@ -4,7 +4,8 @@
 //   paydesk-cli tax AMOUNT [--column 甲|乙|0|1] [--dependents N] [--settings INI]
 //   paydesk-cli bonus-tax --previous P --amount A [--column ...] [--dependents N] [--settings INI]
 //   paydesk-cli premiums --standard R [--health-rate %] [--care-rate %]
-//                        [--pension-rate %] [--fund-rate %] [--support-rate %] [--pension-standard R2]
+//                        [--pension-rate %] [--fund-rate %] [--support-rate %] [--pension-standard
+//                        R2]
 //   paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save]
 //   paydesk-cli payslips --data-file FILE --period P --out-dir DIR [--format pdf|jpeg]
 //                        [--form-type N] [--slots 1,2,...] [--settings INI]
@@ -68,7 +69,8 @@ constexpr const char* kUsage =
     "INI]\n"
     "                        [--tables DIR]\n"
     "  paydesk-cli premiums --standard R [--health-rate %] [--care-rate %] [--pension-rate %]\n"
-    "                       [--fund-rate %] [--support-rate %] [--pension-standard R2] [--tables DIR]\n"
+    "                       [--fund-rate %] [--support-rate %] [--pension-standard R2] [--tables "
+    "DIR]\n"
     "  paydesk-cli recalc --data-file FILE --period P [--settings INI] [--save] [--tables DIR]\n"
 #ifdef PAYDESK_CLI_PAYSLIPS
     "  paydesk-cli payslips --data-file FILE --period P --out-dir DIR [--format pdf|jpeg]\n"
@@ -112,8 +114,8 @@ const std::map<std::string, CommandSyntax>& commands() {
 #ifdef PAYDESK_CLI_PAYSLIPS
         {"payslips",
          {0,
-          {"data-file", "period", "out-dir", "format", "form-type", "slots", "settings", "tables", "pay-date",
-           "comment"},
+          {"data-file", "period", "out-dir", "format", "form-type", "slots", "settings", "tables",
+           "pay-date", "comment"},
           {"remarks"}}},
 #endif
     };
@@ -309,7 +311,8 @@ std::string heading(ItemGroup group, int index, bool bonusPeriod, const Settings
             return "控除合計";
         if (index == static_cast<int>(Deduction::InsurablePay))
             return "社会保険算定額";
-        if (index >= static_cast<int>(Deduction::Other1) && index <= static_cast<int>(Deduction::Other3))
+        if (index >= static_cast<int>(Deduction::Other1) &&
+            index <= static_cast<int>(Deduction::Other3))
             return fromCp932(displayName(ItemGroup::Other, catalogueList(ItemGroup::Other)[static_cast<std::size_t>(index - 17)].code, settings)) + "(控除)";
     }
     for (const CatalogueItem& item : catalogueList(group))
@@ -362,8 +365,8 @@ int commandPremiums(const Arguments& a) {
             pensionStandard = pensionStandardOf(*t.healthGrades, grade);
     }
     const Premiums p = premiumsFor(standard, pensionStandard, rates);
-    std::printf("健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n%d,%d,%d,%d,%d\n", p.health,
-                p.nursing, p.pension, p.fund, p.childSupport);
+    std::printf("健康保険料,介護保険料,厚生年金保険,厚生年金基金,子育て支援金\n%d,%d,%d,%d,%d\n",
+                p.health, p.nursing, p.pension, p.fund, p.childSupport);
     return 0;
 }
 
@@ -401,6 +404,11 @@ int commandRecalc(const Arguments& a) {
     }
     for (int slot : manual)
         std::fprintf(stderr, "slot %d: the bonus income tax cannot be computed automatically\n", slot);
+    // The program says this as the period opens; here it goes with the figures.
+    if (std::string notice = session.taxTableNotice(); !notice.empty()) {
+        std::ranges::replace(notice, '\r', ' ');
+        std::fprintf(stderr, "%s\n", notice.c_str());
+    }
     if (a.flags.count("save"))
         session.writePeriod();
     return 0;

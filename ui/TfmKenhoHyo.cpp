@@ -17,9 +17,13 @@ namespace paydesk {
 
 std::string gradeLine(const HealthGradeTable::Grade& g, std::optional<double> childSupportRate) {
     const std::string upper = g.upper == kNoUpperBound ? std::string(9, ' ') + "      " : formatAmount(9, g.upper) + "円未満";
-    std::string line = formatAmount(9, g.lower) + "円以上 " + upper + "  " + formatAmount(9, g.standard) + "円";
+    std::string line =
+        formatAmount(9, g.lower) + "円以上 " + upper + "  " + formatAmount(9, g.standard) + "円";
     if (childSupportRate)
-        line += "  " + formatAmount(6, RoundPremium(static_cast<long double>(*childSupportRate) / 100.0L * g.standard)) + "円";
+        line += "  " +
+                formatAmount(6, RoundPremium(static_cast<long double>(*childSupportRate) / 100.0L *
+                                             g.standard)) +
+                "円";
     return line;
 }
 

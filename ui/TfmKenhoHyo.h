@@ -17,7 +17,8 @@ class MessageBox;
 // A grade line: "%9.0n円以上 %9.0n円未満  %9.0n円" (UTF-8); an open upper
 // bound is left blank. With a 子ども・子育て支援金 rate (percent), the
 // grade's monthly amount follows in a column of its own.
-std::string gradeLine(const HealthGradeTable::Grade& grade, std::optional<double> childSupportRate = std::nullopt);
+std::string gradeLine(const HealthGradeTable::Grade& grade,
+                      std::optional<double> childSupportRate = std::nullopt);
 
 // The health insurance grade table: picks a grade.
 class TfmKenhoHyo : public QDialog {

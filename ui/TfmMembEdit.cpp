@@ -246,8 +246,11 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     auto* support = new QLabel(QStringLiteral("　子育て支援金"), amounts);
     captions_["edSienkin"] = support;
     int r = insuranceRow + 1;
-    for (auto [box, name] : {std::pair<QWidget*, const char*>{cbKenkou_, "edKenhoRyo"}, {support, "edSienkin"},
-                             {cbKaigo_, "edKaigoRyo"}, {cbNenHoken_, "edKoseiRyo"}, {cbNenKikin_, "edKakekin"}}) {
+    for (auto [box, name] : {std::pair<QWidget*, const char*>{cbKenkou_, "edKenhoRyo"},
+                             {support, "edSienkin"},
+                             {cbKaigo_, "edKaigoRyo"},
+                             {cbNenHoken_, "edKoseiRyo"},
+                             {cbNenKikin_, "edKakekin"}}) {
         g->addWidget(box, r, 0);
         g->addWidget(field(name), r, 1);
         ++r;
@@ -612,15 +615,17 @@ void TfmMembEdit::sbAutoSetClick() {
         autoSetAsked_ = true;
     }
     fmKenhoHyo_->setSelectedGrade(working_.record().healthGrade());
-    fmKenhoHyo_->setChildSupportRate(ctx_.period.basicInfo().get(BasicInfo::Real::ChildSupportRate));
+    fmKenhoHyo_->setChildSupportRate(
+        ctx_.period.basicInfo().get(BasicInfo::Real::ChildSupportRate));
     if (fmKenhoHyo_->exec() != QDialog::Accepted)
         return;
     const int grade = fmKenhoHyo_->selectedGrade();
     const BasicInfo info = ctx_.period.basicInfo();
-    const Premiums p = autoSetPremiums(*ctx_.grades, grade,
-                                       {info.get(BasicInfo::Real::HealthRate), info.get(BasicInfo::Real::NursingRate),
-                                        info.get(BasicInfo::Real::PensionRate), info.get(BasicInfo::Real::FundRate),
-                                        info.get(BasicInfo::Real::ChildSupportRate)});
+    const Premiums p = autoSetPremiums(
+        *ctx_.grades, grade,
+        {info.get(BasicInfo::Real::HealthRate), info.get(BasicInfo::Real::NursingRate),
+         info.get(BasicInfo::Real::PensionRate), info.get(BasicInfo::Real::FundRate),
+         info.get(BasicInfo::Real::ChildSupportRate)});
     showFormatted(field("edKenhoRyo"), amountText(70, p.health));
     showFormatted(field("edSienkin"), amountText(70, p.childSupport));
     showFormatted(field("edKaigoRyo"), amountText(70, p.nursing));

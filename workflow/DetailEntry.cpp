@@ -92,7 +92,8 @@ std::string DetailEntry::fiscalYearBonusText() const {
         const std::string text = formatAmount(13, v);
         return text.substr(text.find_first_not_of(' '));
     };
-    return "標準賞与額の年度累計(今回を除く)：" + yen(used) + "円 / " + yen(kHealthBonusYearCap) + "円";
+    return "標準賞与額の年度累計(今回を除く)：" + yen(used) + "円 / " + yen(kHealthBonusYearCap) +
+           "円";
 }
 
 std::string DetailEntry::remark() const { return period_.employee(slot_).get(EmployeeRecord::Text::Remarks); }

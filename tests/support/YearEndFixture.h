@@ -1,104 +1,207 @@
 #pragma once
 
-// A small payroll year for the year-end's tests: two monthly-paid employees,
-// twelve salary months and a winter bonus saved in the yearly file of 2026,
-// with round figures so that the year's totals can be summed by hand.
 #include "Codec.h"
-#include "Records.h"
-#include "YearlyDataFile.h"
+#include "YearEndReports.h"
 
-#include <cstdint>
-#include <filesystem>
-#include <string>
-
+// Hand-built year-end employees for the report tests: the results are the
+// worked figures, not computed here.
 namespace paydesk::test {
 
-struct YearEndPerson {
-    const char* recordId;
-    const char* code;
-    const char* name;
-    int category; // 1 役員
-    int birthEra, birthYear, birthMonth, birthDay;
-    std::int32_t hiredOn; // yyyymmdd
-    // One salary month and the bonus.
-    std::int32_t pay, social, tax;
-    std::int32_t bonusPay, bonusSocial, bonusTax;
-};
-
-inline const YearEndPerson kYamada{
-    "260101_090000", "0001", "山田太郎", 2,    3,      55,    4,    1,
-    20150401,        300000, 45000,      6000, 500000, 75000, 20000};
-inline const YearEndPerson kSuzuki{
-    "260101_090001", "0002", "鈴木花子", 1,      4,     2,    7, 15, 0,
-    200000,          30000,  3000,       300000, 45000, 10000};
-
-// Writes the employee into the slot with the figures of a salary month (or,
-// with bonus, the bonus) as a calculation would have stored them.
-inline void putYearEndPerson(PeriodBlock& b, int slot, const YearEndPerson& p, bool bonus,
-                             std::int32_t extraPay = 0) {
-    using Emp = EmployeeRecord;
-    EmployeeRecord e = b.employee(slot);
-    e.set(Emp::Text::RecordId, p.recordId);
-    e.set(Emp::Text::Code, p.code);
-    e.set(Emp::Text::Name, toCp932(p.name));
-    e.set(Emp::Byte::Category, static_cast<std::uint8_t>(p.category));
-    e.set(Emp::Byte::PayForm, 1);
-    e.set(Emp::Byte::Status, 1);
-    e.set(Emp::Byte::BirthEra, static_cast<std::uint8_t>(p.birthEra));
-    e.set(Emp::Byte::BirthYear, static_cast<std::uint8_t>(p.birthYear));
-    e.set(Emp::Byte::BirthMonth, static_cast<std::uint8_t>(p.birthMonth));
-    e.set(Emp::Byte::BirthDay, static_cast<std::uint8_t>(p.birthDay));
-    e.set(Emp::Int::HiredOn, p.hiredOn);
-    e.set(Emp::Int::BasicPay, p.pay);
-    const std::int32_t pay = (bonus ? p.bonusPay : p.pay) + extraPay;
-    const std::int32_t social = bonus ? p.bonusSocial : p.social;
-    const std::int32_t tax = bonus ? p.bonusTax : p.tax;
-    b.payment(slot).set(Payment::BasicPay, pay);
-    b.payment(slot).set(Payment::TaxableTotal, pay);
-    b.payment(slot).set(Payment::Total, pay);
-    DeductionRecord d = b.deduction(slot);
-    d.set(Deduction::HealthInsurance, social);
-    d.set(Deduction::SocialInsuranceTotal, social);
-    d.set(Deduction::AfterSocialInsurance, pay - social);
-    d.set(Deduction::IncomeTax, tax);
-    d.set(Deduction::Total, social + tax);
+inline PayLine salaryLine(int month, std::int64_t pay, std::int64_t social, std::int64_t tax,
+                          int dependents) {
+    PayLine l;
+    l.payDate = Date{2026, month, 25};
+    l.period = month;
+    l.taxablePay = pay;
+    l.socialInsurance = social;
+    l.afterSocial = pay - social;
+    l.incomeTax = tax;
+    l.dependents = dependents;
+    return l;
 }
 
-// A period of the two employees with the pay day of the month (or of the
-// next month).
-inline PeriodBlock yearEndPeriod(bool bonus, bool nextMonth, std::int32_t extraPay = 0) {
-    PeriodBlock b;
-    BasicInfo info = b.basicInfo();
-    info.setCompanyName(toCp932("テスト商事"));
-    info.set(BasicInfo::Int::Payday, 25);
-    info.set(BasicInfo::Int::PaydayNextMonth, nextMonth ? 1 : 0);
-    putYearEndPerson(b, 1, kYamada, bonus, extraPay);
-    putYearEndPerson(b, 2, kSuzuki, bonus, extraPay);
-    return b;
+inline PayLine bonusLine(int month, int period, std::int64_t pay, std::int64_t social,
+                         std::int64_t tax, std::int64_t previousAfterSocial, int dependents) {
+    PayLine l = salaryLine(month, pay, social, tax, dependents);
+    l.payDate.day = 10;
+    l.period = period;
+    l.bonus = true;
+    l.previousAfterSocial = previousAfterSocial;
+    return l;
 }
 
-// The yearly file of 2026 in the folder: salary months 1..12 and the bonus
-// paid on 10 December. With nextMonth every month is paid in the following
-// one, and the previous year's file holds a December (paid in January 2026)
-// whose pay is raised by 1,000 so that it can be told apart; this file's
-// December, paid in 2027, is raised by 99,000.
-inline std::filesystem::path writeYearEndYear(const std::filesystem::path& folder,
-                                              bool nextMonth = false) {
-    const std::filesystem::path file = folder / "令和8年給与･賞与.dat";
-    createYearlyFile(file);
-    FileHeader h;
-    for (int month = 1; month <= 12; ++month)
-        savePeriod(file, h, month,
-                   yearEndPeriod(false, nextMonth, nextMonth && month == 12 ? 99000 : 0));
-    h.setBonusDate(1, 12, 10);
-    savePeriod(file, h, 13, yearEndPeriod(true, false));
-    if (nextMonth) {
-        const std::filesystem::path previous = folder / "令和7年給与･賞与.dat";
-        createYearlyFile(previous);
-        FileHeader ph;
-        savePeriod(previous, ph, 12, yearEndPeriod(false, true, 1000));
+inline Relative relative(const char* name, const char* number, Date birth, std::int64_t pay = 0) {
+    Relative r;
+    r.name = name;
+    r.individualNumber = number;
+    r.birthDate = birth;
+    r.payIncome = pay;
+    return r;
+}
+
+inline EmployerYearEnd employer() {
+    EmployerYearEnd e;
+    e.corporateNumber = "1234567890123";
+    e.address = "東京都千代田区神田一丁目2番3号";
+    e.name = "株式会社みどり商会";
+    e.phone = "03-1234-5678";
+    e.municipalityNumbers["131016"] = "00012345";
+    return e;
+}
+
+// The official example: spouse, 特定扶養, 同居老親, a disabled dependant,
+// a 特定親族, insurance, housing credit, 所得金額調整控除, a refund.
+inline report::YearEndEmployee officialExample() {
+    report::YearEndEmployee e;
+    e.pay.recordId = "R0001";
+    e.pay.code = "0001";
+    e.pay.name = sj("山田　太郎");
+    // The example gives only the year's totals; this monthly split adds up to them.
+    for (int m = 1; m <= 12; ++m)
+        e.pay.lines.push_back(salaryLine(m, 535'000, 80'000, 9'000, 4));
+    e.pay.lines.push_back(bonusLine(7, 13, 1'275'000, 213'051, 24'335, 455'000, 4));
+    e.pay.lines.push_back(bonusLine(12, 14, 1'275'000, 213'051, 24'335, 455'000, 4));
+    e.birthDate = Date{1980, 4, 1};
+    e.nameReading = "ヤマダ　タロウ";
+    EmployeeDeclarations& d = e.declarations;
+    d.recordId = "R0001";
+    d.addressOnJan1 = "東京都千代田区九段南1-1-1";
+    d.municipalityCode = "131016";
+    d.individualNumber = "123456789018";
+    d.spouse = relative("山田　花子", "234567890124", Date{1982, 6, 1}, 1'050'000);
+    d.relatives = {relative("山田　一郎", "345678901235", Date{2005, 5, 1}),
+                   relative("山田　次郎", "456789012346", Date{2010, 8, 1}),
+                   relative("山田　松吉", "567890123457", Date{1950, 2, 3}),
+                   relative("山田　桜", "678901234568", Date{2006, 9, 9}, 1'740'000),
+                   relative("山田　小梅", "789012345679", Date{2015, 3, 3})};
+    d.relatives[3].specifiedRelative = true;
+    InsurancePremiums& p = d.insurance;
+    p.newGeneralLife = 80'000;
+    p.oldGeneralLife = 35'000;
+    p.careMedical = 80'000;
+    p.newPension = 30'000;
+    p.oldPension = 90'000;
+    p.earthquake = 42'000;
+    p.oldLongTerm = 14'800;
+    d.housing.credit = 76'500;
+    d.housing.possible = 76'500;
+    d.housing.count = 1;
+    d.housing.residences.push_back({Date{2020, 3, 15}, "住", 10'928'571});
+
+    YearEndResult& r = e.result;
+    r.adjusted = true;
+    r.b07 = 8'970'000;
+    r.b08 = 156'670;
+    r.b09 = 7'020'000;
+    r.b10 = 47'000;
+    r.b11 = 6'973'000;
+    r.b12 = 1'386'102;
+    r.b15 = 120'000;
+    r.b16 = 50'000;
+    r.b17 = 380'000;
+    r.b18 = 410'000;
+    r.b19 = 1'860'000;
+    r.b20 = 620'000;
+    r.b21 = 4'826'102;
+    r.b22 = 2'146'000;
+    r.b23 = 117'100;
+    r.b24 = 76'500;
+    r.b25 = 40'600;
+    r.b26 = 41'400;
+    r.b27 = -115'270;
+    r.totalIncome = 6'973'000;
+    r.spouseIncome = 500'000;
+    r.spouseDeduction = true;
+    r.counts.specified = 1;
+    r.counts.elderly = 1;
+    r.counts.elderlyTogether = 1;
+    r.counts.other = 1;
+    r.counts.specifiedRelatives = 1;
+    r.counts.under16 = 1;
+    r.counts.otherDisabled = 1;
+    return e;
+}
+
+// The 所得 of a relative's pay for the family lists, by the 給与所得控除
+// minimum only: enough for the fixtures' round figures.
+inline std::int64_t fixtureIncome(const Relative& r) {
+    return std::max<std::int64_t>(0, r.payIncome - 740'000) + r.otherIncome;
+}
+
+// A mid-year joiner with the previous employer's slip.
+inline report::YearEndEmployee midYearJoiner(bool withPreviousSlip) {
+    report::YearEndEmployee e;
+    e.pay.recordId = "R0008";
+    e.pay.code = "0008";
+    e.pay.name = sj("佐藤　健");
+    for (int m = 7; m <= 12; ++m)
+        e.pay.lines.push_back(salaryLine(m, 330'000, 49'500, 7'180, 0));
+    e.pay.lines.push_back(bonusLine(12, 14, 300'000, 45'000, 15'621, 280'500, 0));
+    e.birthDate = Date{1990, 10, 20};
+    e.hiredOn = Date{2026, 7, 1};
+    e.declarations.addressOnJan1 = "神奈川県横浜市中区本町1-1";
+    e.declarations.municipalityCode = "141011";
+    e.declarations.individualNumber = "111122223333";
+    if (withPreviousSlip) {
+        PreviousEmployer& p = e.declarations.previous;
+        p.present = true;
+        p.name = "株式会社あおば";
+        p.address = "東京都港区芝公園4-2-8";
+        p.leftOn = Date{2026, 6, 30};
+        p.pay = 1'740'000;
+        p.socialInsurance = 261'000;
+        p.withheld = 36'000;
+        YearEndResult& r = e.result;
+        r.adjusted = true;
+        r.b07 = 4'020'000;
+        r.b08 = 94'701;
+        r.b09 = 2'776'000;
+        r.b11 = 2'776'000;
+        r.b12 = 603'000;
+        r.b20 = 1'040'000;
+        r.b21 = 1'643'000;
+        r.b22 = 1'133'000;
+        r.b23 = 56'650;
+        r.b25 = 56'650;
+        r.b26 = 57'800;
+        r.b27 = -36'901;
+    } else {
+        e.result.adjusted = false;
+        e.result.notAdjustedWhy = "前職の源泉徴収票がありません。";
     }
-    return file;
+    return e;
+}
+
+// A spouse special deduction with two bonuses, the December salary carrying
+// the refund.
+inline report::YearEndEmployee spouseWithBonuses() {
+    report::YearEndEmployee e;
+    e.pay.code = "0004";
+    e.pay.name = sj("鈴木　一郎");
+    for (int m = 1; m <= 12; ++m)
+        e.pay.lines.push_back(salaryLine(m, 300'000, 45'000, 4'710, 1));
+    e.pay.lines.push_back(bonusLine(7, 13, 500'000, 75'000, 17'357, 255'000, 1));
+    e.pay.lines.push_back(bonusLine(12, 14, 600'000, 90'000, 20'828, 255'000, 1));
+    e.pay.lines.back().payDate.day = 10;
+    e.pay.lines[11].settlement = -33'705; // refunded with December's salary
+    e.birthDate = Date{1985, 11, 3};
+    e.declarations.addressOnJan1 = "東京都新宿区西新宿2-8-1";
+    YearEndResult& r = e.result;
+    r.adjusted = true;
+    r.b07 = 4'700'000;
+    r.b08 = 94'705;
+    r.b09 = 3'320'000;
+    r.b11 = 3'320'000;
+    r.b12 = 705'000;
+    r.b17 = 380'000;
+    r.b20 = 1'040'000;
+    r.b21 = 2'125'000;
+    r.b22 = 1'195'000;
+    r.b23 = 59'750;
+    r.b25 = 59'750;
+    r.b26 = 61'000;
+    r.b27 = -33'705;
+    return e;
 }
 
 } // namespace paydesk::test
