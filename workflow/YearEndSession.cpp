@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "NursingCare.h"
+#include "Payroll.h"
 
 #include <sodium.h>
 
@@ -59,7 +60,8 @@ std::map<std::string, std::int64_t> boxesOf(const YearEndResult& r) {
 // the first pay after the tax year, so it lies in the next year's file; every
 // other period in the tax year's own.
 std::filesystem::path settlementFile(const std::filesystem::path& folder, int taxYear, int period) {
-    return folder / (period == 1 ? yearlyFileName(Date{taxYear + 1, 1, 1}) : yearlyFileName(Date{taxYear, 12, 31}));
+    return folder / (period == 1 ? yearlyFileName(Date{taxYear + 1, 1, 1})
+                                 : yearlyFileName(Date{taxYear, 12, 31}));
 }
 
 int slotOf(const PeriodBlock& block, std::string_view recordId) {
@@ -74,7 +76,9 @@ int slotOf(const PeriodBlock& block, std::string_view recordId) {
 YearEndSession::YearEndSession(std::filesystem::path dataFolder, int taxYear)
     : dataFolder_(std::move(dataFolder)), taxYear_(taxYear) {}
 
-std::filesystem::path YearEndSession::sideFile() const { return dataFolder_ / yearEndFileName(taxYear_); }
+std::filesystem::path YearEndSession::sideFile() const {
+    return dataFolder_ / yearEndFileName(taxYear_);
+}
 
 void YearEndSession::load() {
     YearPay pay = collectYearPay(dataFolder_, taxYear_);
@@ -135,11 +139,19 @@ void YearEndSession::compute() {
         }
         if (!year.lines.empty())
             in.pay.otsuAtLastPay = year.lines.back().otsu;
-        const RecordFacts facts = facts_.count(year.recordId) ? facts_.at(year.recordId) : RecordFacts{};
+        const RecordFacts facts =
+            facts_.count(year.recordId) ? facts_.at(year.recordId) : RecordFacts{};
         in.pay.officer = facts.officer;
         in.birthDate = facts.birthDate;
         in.hiredOn = facts.hiredOn ? facts.hiredOn : in.declarations.hiredOn;
         in.leftOn = facts.leftOn ? facts.leftOn : in.declarations.leftOn;
+        // Someone who left after his December pay had the whole year's pay
+        // here and is adjusted like the others.
+        if (in.leftOn && !year.lines.empty()) {
+            const Date& lastPay = year.lines.back().payDate;
+            in.diedOrLeftAfterLastPay =
+                lastPay.year == taxYear_ && lastPay.month == 12 && *in.leftOn >= lastPay;
+        }
 
         e.result = computeYearEnd(in);
         all.push_back(std::move(e));
@@ -173,9 +185,11 @@ std::string YearEndSession::inputHash(const EmployeeYearEnd& e) const {
     } else {
         text = "no declarations\n";
     }
-    const RecordFacts facts = facts_.count(e.pay.recordId) ? facts_.at(e.pay.recordId) : RecordFacts{};
-    text += "record " + e.pay.recordId + " birth " + isoDate(facts.birthDate) + " hired " + isoDate(facts.hiredOn) +
-            " left " + isoDate(facts.leftOn) + " officer " + (facts.officer ? "1" : "0") + "\n";
+    const RecordFacts facts =
+        facts_.count(e.pay.recordId) ? facts_.at(e.pay.recordId) : RecordFacts{};
+    text += "record " + e.pay.recordId + " birth " + isoDate(facts.birthDate) + " hired " +
+            isoDate(facts.hiredOn) + " left " + isoDate(facts.leftOn) + " officer " +
+            (facts.officer ? "1" : "0") + "\n";
     // The pay lines by what the computation reads of them. The settlement
     // is left out: writing it after 確定 must not make the result stale.
     for (const PayLine& line : e.pay.lines) {
@@ -201,7 +215,8 @@ std::string YearEndSession::inputHash(const EmployeeYearEnd& e) const {
 void YearEndSession::fix(const Date& on, const std::vector<std::string>& recordIds) {
     YearEndData data = data_;
     for (const EmployeeYearEnd& e : employees_) {
-        if (!recordIds.empty() && std::find(recordIds.begin(), recordIds.end(), e.pay.recordId) == recordIds.end())
+        if (!recordIds.empty() &&
+            std::find(recordIds.begin(), recordIds.end(), e.pay.recordId) == recordIds.end())
             continue;
         StoredYearEndResult& stored = data.results[e.pay.recordId];
         stored.fixedOn = on;
@@ -220,7 +235,8 @@ std::vector<YearEndDifference> YearEndSession::reconcile() const {
         d.recordId = recordId;
         const EmployeeYearEnd* e = byRecordId(recordId);
         // An employee no longer in the year's pay has nothing left of his result.
-        const std::map<std::string, std::int64_t> now = e ? boxesOf(e->result) : std::map<std::string, std::int64_t>{};
+        const std::map<std::string, std::int64_t> now =
+            e ? boxesOf(e->result) : std::map<std::string, std::int64_t>{};
         if (e)
             d.name = fromCp932(e->pay.name);
         d.stale = !e || inputHash(*e) != stored.inputHash;
@@ -277,18 +293,12 @@ std::vector<std::string> YearEndSession::writeSettlements() {
         const int slot = slotOf(it->second, t.employee->pay.recordId);
         if (!slot)
             continue;
-        DeductionRecord ded = it->second.deduction(slot);
         const std::int64_t settlement = t.employee->result.b27;
-        // 控除合計 holds the settlement like any deduction; the one already
-        // there is replaced.
-        const std::int64_t total =
-            std::int64_t{ded.get(Deduction::Total)} - ded.get(Deduction::YearEndSettlement) + settlement;
-        if (settlement < INT32_MIN || settlement > INT32_MAX || total < INT32_MIN || total > INT32_MAX)
+        if (settlement < INT32_MIN || settlement > INT32_MAX)
             throw std::out_of_range("settlement out of range");
-        ded.set(Deduction::YearEndSettlement, static_cast<std::int32_t>(settlement));
-        // Marked as entered by hand, so that a recalculation keeps it.
-        ded.setManual(Deduction::YearEndSettlement, true);
-        ded.set(Deduction::Total, static_cast<std::int32_t>(total));
+        // Replaces any settlement there in 控除合計 too, and marks it entered
+        // so that a recalculation keeps it.
+        setYearEndSettlement(it->second, slot, static_cast<std::int32_t>(settlement));
         written.push_back(fromCp932(t.employee->pay.name));
     }
 
@@ -314,6 +324,8 @@ std::vector<std::string> YearEndSession::writeSettlements() {
     return written;
 }
 
-void YearEndSession::saveDeclarations() { writeYearEndFile(sideFile(), data_); }
+void YearEndSession::saveDeclarations() {
+    writeYearEndFile(sideFile(), data_);
+}
 
 } // namespace paydesk

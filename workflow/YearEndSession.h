@@ -47,6 +47,7 @@ public:
     int taxYear() const { return taxYear_; }
     std::filesystem::path sideFile() const;
     YearEndData& data() { return data_; }
+    const YearEndData& data() const { return data_; }
     const YearPay& yearPay() const { return pay_; }
     const std::vector<EmployeeYearEnd>& employees() const { return employees_; }
     const EmployeeYearEnd* byCode(std::string_view codeCp932) const;
