@@ -96,7 +96,7 @@ AppForms::AppForms(AppContext& ctx, MessageBox& messages)
             return std::nullopt;
         return fmKenRitu->employeeShare();
     });
-    fmNencho->setPaperAction([&messages](TfmNencho& window, YearEndPaper paper, const std::vector<std::string>& ids) {
+    fmNencho->setPaperAction([&messages](TfmNencho& window, NenchoPaper paper, const std::vector<std::string>& ids) {
         yearEndPaperMenu(window, messages, paper, ids);
     });
     fmMain->setForms(this);

@@ -3,10 +3,12 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Messages.h"
+#include "PayslipExport.h"
 #include "PrintJob.h"
 #include "QtPageCanvas.h"
 #include "QtText.h"
 #include "YearEnd.h"
+#include "YearEndFiles.h"
 #include "YearEndSession.h"
 
 #include <QBuffer>
@@ -26,7 +28,7 @@ namespace {
 constexpr int kPdfDpi = 1200;
 constexpr const char* kSaveFailed = "保存できませんでした。";
 
-std::string paperTitle(YearEndPaper paper) { return paper == YearEndPaper::Ledger ? "源泉徴収簿" : "源泉徴収票"; }
+std::string paperTitle(NenchoPaper paper) { return paper == NenchoPaper::Ledger ? "源泉徴収簿" : "源泉徴収票"; }
 
 std::string jobTitle(const YearEndJob& job, int taxYear) {
     std::string year = std::to_string(taxYear) + "年分";
@@ -35,12 +37,9 @@ std::string jobTitle(const YearEndJob& job, int taxYear) {
     return year + " " + paperTitle(job.paper);
 }
 
-// File names keep to what every file system takes.
-std::string safeName(std::string s) {
-    for (char& c : s)
-        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
-            c = '_';
-    return s;
+
+report::SlipFamily familyOf(const report::YearEndEmployee& e) {
+    return report::slipFamily(e, [](const Relative& r) { return incomeOf(r); });
 }
 
 } // namespace
@@ -62,25 +61,25 @@ report::YearEndEmployee yearEndEmployeeOf(const YearEndSession& session, const E
 }
 
 QPageSize YearEndJob::pageSize() const {
-    return QPageSize(paper == YearEndPaper::Slip && layout == SlipLayout::EmployeeCopy ? QPageSize::A6 : QPageSize::A4);
+    return QPageSize(paper == NenchoPaper::Slip && layout == SlipLayout::EmployeeCopy ? QPageSize::A6 : QPageSize::A4);
 }
 
 void YearEndJob::render(report::PageCanvas& canvas, int sheet) const {
     if (sheet < 1 || sheet > sheets())
         return;
     const report::YearEndEmployee& e = employees[static_cast<std::size_t>(sheet - 1)];
-    if (paper == YearEndPaper::Ledger) {
+    if (paper == NenchoPaper::Ledger) {
         report::renderWithholdingLedger(canvas, e);
         return;
     }
-    const report::SlipFamily family = report::slipFamily(e, [](const Relative& r) { return incomeOf(r); });
+    const report::SlipFamily family = familyOf(e);
     if (layout == SlipLayout::EmployeeCopy)
         report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0.0, 0.0);
     else
         report::renderWithholdingSlipSheet(canvas, e, family, employer);
 }
 
-YearEndJob yearEndJob(YearEndSession& session, YearEndPaper paper, const std::vector<std::string>& recordIds,
+YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper, const std::vector<std::string>& recordIds,
                       SlipLayout layout) {
     YearEndJob job;
     job.paper = paper;
@@ -92,7 +91,7 @@ YearEndJob yearEndJob(YearEndSession& session, YearEndPaper paper, const std::ve
     return job;
 }
 
-std::string yearEndPdf(const YearEndJob& job, const std::string& title) {
+std::string yearEndJobPdf(const YearEndJob& job, const std::string& title) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -116,23 +115,16 @@ std::string yearEndPdf(const YearEndJob& job, const std::string& title) {
     return buffer.data().toStdString();
 }
 
-std::string employeeCopyFileName(const report::YearEndEmployee& e) {
-    return safeName("源泉徴収票_" + fromCp932(e.pay.code) + "_" + fromCp932(e.pay.name) + ".pdf");
-}
-
 bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target, MessageBox& messages) {
     const int taxYear = job.employees.empty() ? 0 : job.employees.front().taxYear;
     try {
-        if (job.paper == YearEndPaper::Slip && job.layout == SlipLayout::EmployeeCopy) {
+        if (job.paper == NenchoPaper::Slip && job.layout == SlipLayout::EmployeeCopy) {
             createPrivateFolder(target);
-            for (const report::YearEndEmployee& e : job.employees) {
-                YearEndJob one = job;
-                one.employees = {e};
-                writeFileAtomically(target / std::filesystem::u8path(employeeCopyFileName(e)),
-                                    yearEndPdf(one, jobTitle(one, taxYear) + " " + fromCp932(e.pay.name)));
-            }
+            for (const report::YearEndEmployee& e : job.employees)
+                writeYearEndPdf(target / std::filesystem::u8path(yearEndPdfFileName(YearEndPaper::EmployeeSlip, e)),
+                                YearEndPaper::EmployeeSlip, e, familyOf(e), job.employer);
         } else {
-            writeFileAtomically(target, yearEndPdf(job, jobTitle(job, taxYear)));
+            writeFileAtomically(target, yearEndJobPdf(job, jobTitle(job, taxYear)));
         }
     } catch (const std::exception& error) {
         messages.error(fileErrorText(kSaveFailed, error));
@@ -141,7 +133,7 @@ bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target, 
     return true;
 }
 
-void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, YearEndPaper paper,
+void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper,
                       const std::vector<std::string>& recordIds) {
     YearEndSession* session = window.session();
     if (!session || recordIds.empty())
@@ -150,8 +142,8 @@ void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, YearEndPaper pape
     QAction* print = menu.addAction(QStringLiteral("印刷…"));
     QAction* pdf = menu.addAction(QStringLiteral("PDFに保存…"));
     QAction* copies =
-        paper == YearEndPaper::Slip ? menu.addAction(QStringLiteral("受給者交付用を1人ずつPDFに保存…")) : nullptr;
-    QPushButton* from = paper == YearEndPaper::Ledger ? window.btLedger : window.btSlip;
+        paper == NenchoPaper::Slip ? menu.addAction(QStringLiteral("受給者交付用を1人ずつPDFに保存…")) : nullptr;
+    QPushButton* from = paper == NenchoPaper::Ledger ? window.btLedger : window.btSlip;
     QAction* chosen = menu.exec(from->mapToGlobal(QPoint(0, from->height())));
     if (!chosen)
         return;
@@ -171,7 +163,7 @@ void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, YearEndPaper pape
         return;
     }
     if (chosen == pdf) {
-        const QString suggested = fromUtf8(safeName(title) + ".pdf");
+        const QString suggested = fromUtf8(report::safeFileNamePart(title) + ".pdf");
         const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("PDFに保存"), suggested,
                                                           QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())

@@ -29,29 +29,28 @@ enum class SlipLayout { FourCopies, EmployeeCopy };
 struct YearEndJob {
     std::vector<report::YearEndEmployee> employees;
     EmployerYearEnd employer;
-    YearEndPaper paper = YearEndPaper::Ledger;
+    NenchoPaper paper = NenchoPaper::Ledger;
     SlipLayout layout = SlipLayout::FourCopies;
 
     int sheets() const { return static_cast<int>(employees.size()); }
     QPageSize pageSize() const;
     void render(report::PageCanvas& canvas, int sheet) const;
 };
-YearEndJob yearEndJob(YearEndSession& session, YearEndPaper paper, const std::vector<std::string>& recordIds,
+YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper, const std::vector<std::string>& recordIds,
                       SlipLayout layout = SlipLayout::FourCopies);
 
-// The job as PDF bytes (vector drawing, fonts embedded).
-std::string yearEndPdf(const YearEndJob& job, const std::string& title);
-// "源泉徴収票_0012_山田太郎.pdf" for the employee's copy of one employee.
-std::string employeeCopyFileName(const report::YearEndEmployee& e);
+// The job as PDF bytes, every sheet a page (vector drawing, fonts embedded).
+std::string yearEndJobPdf(const YearEndJob& job, const std::string& title);
 
 // Writes the job as one PDF, or (the employee's copies) one PDF per
-// employee into the folder; each file atomically and private. Errors reach
+// employee into the folder, named and drawn by the reports' own PDF writer;
+// each file atomically and private. Errors reach
 // the operator as "保存できませんでした。" with the file and the reason.
 bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target, MessageBox& messages);
 
 // The window's paper buttons: a menu of 印刷 / PDFに保存 (and, for the slip,
 // the employee's copies), then the printer or file window.
-void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, YearEndPaper paper,
+void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper,
                       const std::vector<std::string>& recordIds);
 
 } // namespace paydesk

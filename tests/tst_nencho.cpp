@@ -350,13 +350,13 @@ TEST_F(Nencho, TheEmployeesCopiesArePdfsWithoutAnyIndividualNumber) {
     EXPECT_EQ(window.chosenRecordIds(), std::vector<std::string>{kB.recordId});
     window.table()->selectAll();
     const YearEndJob copies =
-        yearEndJob(*window.session(), YearEndPaper::Slip, window.chosenRecordIds(), SlipLayout::EmployeeCopy);
+        yearEndJob(*window.session(), NenchoPaper::Slip, window.chosenRecordIds(), SlipLayout::EmployeeCopy);
     ASSERT_EQ(copies.sheets(), 2);
     const fs::path out = folder.dir.path() / "slips";
     ASSERT_TRUE(saveYearEndPdf(copies, out, messages));
-    const fs::path pdf = out / fs::u8path("源泉徴収票_0001_山田太郎.pdf");
-    ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_TRUE(fs::exists(out / fs::u8path("源泉徴収票_0002_佐藤花子.pdf")));
+    const fs::path pdf = out / fs::u8path("令和8年分 源泉徴収票（受給者交付用） 山田太郎.pdf");
+    ASSERT_TRUE(fs::exists(pdf)) << "the reports' file name";
+    EXPECT_TRUE(fs::exists(out / fs::u8path("令和8年分 源泉徴収票（受給者交付用） 佐藤花子.pdf")));
     EXPECT_EQ(fs::status(pdf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     const std::string text = withoutBlanks(run("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
     EXPECT_NE(text.find("山田太郎"), std::string::npos);
@@ -366,12 +366,12 @@ TEST_F(Nencho, TheEmployeesCopiesArePdfsWithoutAnyIndividualNumber) {
 
     // The four copies show the numbers where the tax office's copy may.
     const fs::path sheet = folder.dir.path() / "four.pdf";
-    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), YearEndPaper::Slip, {kA.recordId}), sheet, messages));
+    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), NenchoPaper::Slip, {kA.recordId}), sheet, messages));
     const std::string four = withoutBlanks(run("pdftotext -enc UTF-8 '" + sheet.string() + "' -"));
     EXPECT_NE(four.find("123456789018"), std::string::npos);
     // And the ledger: one page per employee.
     const fs::path ledger = folder.dir.path() / "ledger.pdf";
-    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), YearEndPaper::Ledger, window.chosenRecordIds()), ledger,
+    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), NenchoPaper::Ledger, window.chosenRecordIds()), ledger,
                                messages));
     const std::string info = run("pdfinfo '" + ledger.string() + "'");
     ASSERT_NE(info.find("Pages:"), std::string::npos) << info;

@@ -78,8 +78,8 @@ TfmNencho::TfmNencho(MessageBox& messages, QWidget* parent)
     connect(btRecalc, &QPushButton::clicked, this, &TfmNencho::btRecalcClick);
     connect(btFix, &QPushButton::clicked, this, &TfmNencho::btFixClick);
     connect(btSettle, &QPushButton::clicked, this, &TfmNencho::btSettleClick);
-    connect(btLedger, &QPushButton::clicked, this, [this] { paperClick(YearEndPaper::Ledger); });
-    connect(btSlip, &QPushButton::clicked, this, [this] { paperClick(YearEndPaper::Slip); });
+    connect(btLedger, &QPushButton::clicked, this, [this] { paperClick(NenchoPaper::Ledger); });
+    connect(btSlip, &QPushButton::clicked, this, [this] { paperClick(NenchoPaper::Slip); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* top = new QHBoxLayout;
@@ -242,7 +242,7 @@ void TfmNencho::btSettleClick() {
     reload();
 }
 
-void TfmNencho::paperClick(YearEndPaper paper) {
+void TfmNencho::paperClick(NenchoPaper paper) {
     if (session_ && paperAction_)
         paperAction_(*this, paper, chosenRecordIds());
 }

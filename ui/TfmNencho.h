@@ -21,7 +21,7 @@ class TfmNenchoCompany;
 class TfmNenchoInput;
 class YearEndSession;
 
-enum class YearEndPaper { Ledger, Slip }; // 源泉徴収簿, 源泉徴収票
+enum class NenchoPaper { Ledger, Slip }; // 源泉徴収簿, 源泉徴収票
 
 // The year-end window of one tax year: the employees of the year with the
 // computed figures, the declarations entry, 再計算, 確定, the settlement
@@ -35,7 +35,7 @@ public:
     // Reads the year's pay and declarations of the data folder and computes.
     void open(const std::filesystem::path& dataFolder, int taxYear);
     // How the papers are printed or saved; the window itself draws nothing.
-    using PaperAction = std::function<void(TfmNencho&, YearEndPaper, const std::vector<std::string>& recordIds)>;
+    using PaperAction = std::function<void(TfmNencho&, NenchoPaper, const std::vector<std::string>& recordIds)>;
     void setPaperAction(PaperAction action) { paperAction_ = std::move(action); }
     // Called after settlements were written into the yearly files.
     void setSettlementsWritten(std::function<void()> done) { settlementsWritten_ = std::move(done); }
@@ -54,7 +54,7 @@ public:
     void btRecalcClick();
     void btFixClick();
     void btSettleClick();
-    void paperClick(YearEndPaper paper);
+    void paperClick(NenchoPaper paper);
 
     QPushButton* btInput;
     QPushButton* btCompany;
