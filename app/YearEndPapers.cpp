@@ -28,7 +28,9 @@ namespace {
 constexpr int kPdfDpi = 1200;
 constexpr const char* kSaveFailed = "保存できませんでした。";
 
-std::string paperTitle(NenchoPaper paper) { return paper == NenchoPaper::Ledger ? "源泉徴収簿" : "源泉徴収票"; }
+std::string paperTitle(NenchoPaper paper) {
+    return paper == NenchoPaper::Ledger ? "源泉徴収簿" : "源泉徴収票";
+}
 
 std::string jobTitle(const YearEndJob& job, int taxYear) {
     std::string year = std::to_string(taxYear) + "年分";
@@ -36,7 +38,6 @@ std::string jobTitle(const YearEndJob& job, int taxYear) {
         year = era->eraName + std::to_string(era->year) + "年分";
     return year + " " + paperTitle(job.paper);
 }
-
 
 report::SlipFamily familyOf(const report::YearEndEmployee& e) {
     return report::slipFamily(e, [](const Relative& r) { return incomeOf(r); });
@@ -61,7 +62,9 @@ report::YearEndEmployee yearEndEmployeeOf(const YearEndSession& session, const E
 }
 
 QPageSize YearEndJob::pageSize() const {
-    return QPageSize(paper == NenchoPaper::Slip && layout == SlipLayout::EmployeeCopy ? QPageSize::A6 : QPageSize::A4);
+    return QPageSize(paper == NenchoPaper::Slip && layout == SlipLayout::EmployeeCopy
+                         ? QPageSize::A6
+                         : QPageSize::A4);
 }
 
 void YearEndJob::render(report::PageCanvas& canvas, int sheet) const {
@@ -74,13 +77,14 @@ void YearEndJob::render(report::PageCanvas& canvas, int sheet) const {
     }
     const report::SlipFamily family = familyOf(e);
     if (layout == SlipLayout::EmployeeCopy)
-        report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0.0, 0.0);
+        report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0.0,
+                                      0.0);
     else
         report::renderWithholdingSlipSheet(canvas, e, family, employer);
 }
 
-YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper, const std::vector<std::string>& recordIds,
-                      SlipLayout layout) {
+YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper,
+                      const std::vector<std::string>& recordIds, SlipLayout layout) {
     YearEndJob job;
     job.paper = paper;
     job.layout = layout;
@@ -115,13 +119,15 @@ std::string yearEndJobPdf(const YearEndJob& job, const std::string& title) {
     return buffer.data().toStdString();
 }
 
-bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target, MessageBox& messages) {
+bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,
+                    MessageBox& messages) {
     const int taxYear = job.employees.empty() ? 0 : job.employees.front().taxYear;
     try {
         if (job.paper == NenchoPaper::Slip && job.layout == SlipLayout::EmployeeCopy) {
             createPrivateFolder(target);
             for (const report::YearEndEmployee& e : job.employees)
-                writeYearEndPdf(target / std::filesystem::u8path(yearEndPdfFileName(YearEndPaper::EmployeeSlip, e)),
+                writeYearEndPdf(target / std::filesystem::u8path(
+                                             yearEndPdfFileName(YearEndPaper::EmployeeSlip, e)),
                                 YearEndPaper::EmployeeSlip, e, familyOf(e), job.employer);
         } else {
             writeFileAtomically(target, yearEndJobPdf(job, jobTitle(job, taxYear)));
@@ -141,14 +147,16 @@ void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper
     QMenu menu(&window);
     QAction* print = menu.addAction(QStringLiteral("印刷…"));
     QAction* pdf = menu.addAction(QStringLiteral("PDFに保存…"));
-    QAction* copies =
-        paper == NenchoPaper::Slip ? menu.addAction(QStringLiteral("受給者交付用を1人ずつPDFに保存…")) : nullptr;
+    QAction* copies = paper == NenchoPaper::Slip
+                          ? menu.addAction(QStringLiteral("受給者交付用を1人ずつPDFに保存…"))
+                          : nullptr;
     QPushButton* from = paper == NenchoPaper::Ledger ? window.btLedger : window.btSlip;
     QAction* chosen = menu.exec(from->mapToGlobal(QPoint(0, from->height())));
     if (!chosen)
         return;
     const YearEndJob job =
-        yearEndJob(*session, paper, recordIds, chosen == copies ? SlipLayout::EmployeeCopy : SlipLayout::FourCopies);
+        yearEndJob(*session, paper, recordIds,
+                   chosen == copies ? SlipLayout::EmployeeCopy : SlipLayout::FourCopies);
     const std::string title = jobTitle(job, session->taxYear());
     if (chosen == print) {
         QPrinter printer(QPrinter::HighResolution);
@@ -157,26 +165,29 @@ void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper
         QPrintDialog dialog(&printer, &window);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        if (!printSheets(printer, title, job.sheets(), Corrections{},
-                         [&job](report::PageCanvas& canvas, int sheet) { job.render(canvas, sheet); }))
+        if (!printSheets(
+                printer, title, job.sheets(), Corrections{},
+                [&job](report::PageCanvas& canvas, int sheet) { job.render(canvas, sheet); }))
             messages.error("印刷できませんでした。");
         return;
     }
     if (chosen == pdf) {
         const QString suggested = fromUtf8(report::safeFileNamePart(title) + ".pdf");
-        const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("PDFに保存"), suggested,
-                                                          QStringLiteral("PDF (*.pdf)"));
+        const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("PDFに保存"),
+                                                          suggested, QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())
             return;
         if (saveYearEndPdf(job, std::filesystem::path(path.toStdU16String()), messages))
             messages.information("PDFファイルに保存しました。");
         return;
     }
-    const QString folder = QFileDialog::getExistingDirectory(&window, QStringLiteral("受給者交付用の保存先"));
+    const QString folder =
+        QFileDialog::getExistingDirectory(&window, QStringLiteral("受給者交付用の保存先"));
     if (folder.isEmpty())
         return;
     if (saveYearEndPdf(job, std::filesystem::path(folder.toStdU16String()), messages))
-        messages.information(std::to_string(job.sheets()) + "人分の源泉徴収票をPDFファイルに保存しました。");
+        messages.information(std::to_string(job.sheets()) +
+                             "人分の源泉徴収票をPDFファイルに保存しました。");
 }
 
 } // namespace paydesk

@@ -36,7 +36,8 @@ struct YearEndJob {
     QPageSize pageSize() const;
     void render(report::PageCanvas& canvas, int sheet) const;
 };
-YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper, const std::vector<std::string>& recordIds,
+YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper,
+                      const std::vector<std::string>& recordIds,
                       SlipLayout layout = SlipLayout::FourCopies);
 
 // The job as PDF bytes, every sheet a page (vector drawing, fonts embedded).
@@ -46,7 +47,8 @@ std::string yearEndJobPdf(const YearEndJob& job, const std::string& title);
 // employee into the folder, named and drawn by the reports' own PDF writer;
 // each file atomically and private. Errors reach
 // the operator as "保存できませんでした。" with the file and the reason.
-bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target, MessageBox& messages);
+bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,
+                    MessageBox& messages);
 
 // The window's paper buttons: a menu of 印刷 / PDFに保存 (and, for the slip,
 // the employee's copies), then the printer or file window.

@@ -34,19 +34,15 @@ TEST(IndividualNumber, TheCheckDigitFollowsTheOfficialWeights) {
         const char* digits;
         bool valid;
     } cases[] = {
-        {"123456789018", true},  // remainder 3 → 8
-        {"123456789010", false}, // wrong check digit
-        {"311111111118", false},
-        {"111111111118", true},  // remainder 3 → 8
-        {"314159265352", true},  // remainder 9 → 2
-        {"200000000000", true},  // remainder 1 → 0
-        {"110000000000", true},  // remainder 0 → 0
-        {"200000000001", false},
-        {"000000000019", true},  // remainder 2 → 9
-        {"12345678901", false},  // eleven digits
-        {"1234567890188", false},
-        {"12345678901a", false},
-        {"", false},
+        {"123456789018", true},                           // remainder 3 → 8
+        {"123456789010", false},                          // wrong check digit
+        {"311111111118", false},  {"111111111118", true}, // remainder 3 → 8
+        {"314159265352", true},                           // remainder 9 → 2
+        {"200000000000", true},                           // remainder 1 → 0
+        {"110000000000", true},                           // remainder 0 → 0
+        {"200000000001", false},  {"000000000019", true}, // remainder 2 → 9
+        {"12345678901", false},                           // eleven digits
+        {"1234567890188", false}, {"12345678901a", false}, {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(validIndividualNumber(c.digits), c.valid) << c.digits;
@@ -65,7 +61,8 @@ TEST(IsoDates, ReadTheUsualSpellingsAndRefuseDaysNotInTheCalendar) {
     EXPECT_EQ(parseIsoDate("2006/5/10"), (Date{2006, 5, 10}));
     EXPECT_EQ(parseIsoDate("20060510"), (Date{2006, 5, 10}));
     EXPECT_EQ(parseIsoDate("2024-02-29"), (Date{2024, 2, 29}));
-    for (const char* bad : {"", "2026-02-29", "2026-13-01", "2026-04-31", "2026-05", "abc", "2006-05-10x", "-05-10"})
+    for (const char* bad :
+         {"", "2026-02-29", "2026-13-01", "2026-04-31", "2026-05", "abc", "2006-05-10x", "-05-10"})
         EXPECT_FALSE(parseIsoDate(bad)) << bad;
     EXPECT_EQ(formatIsoDate(Date{2006, 5, 10}), "2006-05-10");
     EXPECT_EQ(formatIsoDate(std::nullopt), "");
@@ -79,14 +76,10 @@ TEST(DeclarationEntryKinds, AgesOnThirtyFirstDecemberDecideTheKind) {
         int age;
         RelativeKind kind;
     } cases[] = {
-        {{2011, 1, 2}, 15, RelativeKind::Under16},
-        {{2011, 1, 1}, 16, RelativeKind::General},
-        {{2008, 1, 2}, 18, RelativeKind::General},
-        {{2008, 1, 1}, 19, RelativeKind::Specified},
-        {{2004, 1, 2}, 22, RelativeKind::Specified},
-        {{2004, 1, 1}, 23, RelativeKind::General},
-        {{1957, 1, 2}, 69, RelativeKind::General},
-        {{1957, 1, 1}, 70, RelativeKind::Elderly},
+        {{2011, 1, 2}, 15, RelativeKind::Under16},   {{2011, 1, 1}, 16, RelativeKind::General},
+        {{2008, 1, 2}, 18, RelativeKind::General},   {{2008, 1, 1}, 19, RelativeKind::Specified},
+        {{2004, 1, 2}, 22, RelativeKind::Specified}, {{2004, 1, 1}, 23, RelativeKind::General},
+        {{1957, 1, 2}, 69, RelativeKind::General},   {{1957, 1, 1}, 70, RelativeKind::Elderly},
     };
     DeclarationEntry entry(2026, {});
     for (const Case& c : cases) {
@@ -122,7 +115,8 @@ TEST(DeclarationEntryKinds, IncomeFromPayGoesThroughTheTable) {
     }
     Relative general = child("x", {1990, 1, 1}, 1'500'000);
     EXPECT_EQ(entry.kindOf(general), RelativeKind::NotDependant) << "特定親族 is for 19–22 only";
-    EXPECT_EQ(entry.summaryOf(child("x", {2006, 5, 10}, 1'500'000)), "20歳 所得 760,000円 特定親族");
+    EXPECT_EQ(entry.summaryOf(child("x", {2006, 5, 10}, 1'500'000)),
+              "20歳 所得 760,000円 特定親族");
 }
 
 TEST(DeclarationEntryKinds, TheSpouseIsShownByTheSpousesIncome) {
@@ -131,7 +125,8 @@ TEST(DeclarationEntryKinds, TheSpouseIsShownByTheSpousesIncome) {
     EXPECT_EQ(none.spouseSummary(), "");
     Relative spouse = child("花子", {1980, 4, 1}, 1'500'000);
     d.spouse = spouse;
-    EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "46歳 所得 760,000円 配偶者特別控除の対象");
+    EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(),
+              "46歳 所得 760,000円 配偶者特別控除の対象");
     d.spouse->payIncome = 1'000'000;
     EXPECT_EQ(DeclarationEntry(2026, d).spouseSummary(), "46歳 所得 260,000円 控除対象配偶者");
     d.spouse->birthDate = Date{1950, 1, 1}; // 77 on 31 December: the birthday is the next day
@@ -171,40 +166,53 @@ TEST(DeclarationEntryChecks, EachFaultIsNamedInThePagesOrder) {
          "本人の個人番号が正しくありません。12桁の番号を確かめてください。", "individualNumber"},
         {"own number short", [](auto& d) { d.individualNumber = "12345678901"; },
          "本人の個人番号が正しくありません。12桁の番号を確かめてください。", "individualNumber"},
-        {"spouse without name", [](auto& d) { d.spouse = child("", {1980, 4, 1}); }, "配偶者の氏名を入力してください。",
-         "spouse.name"},
+        {"spouse without name",
+         [](auto& d) {
+             d.spouse = child("", {1980, 4, 1});
+         },
+         "配偶者の氏名を入力してください。", "spouse.name"},
         {"spouse without birth",
          [](auto& d) {
              d.spouse = child("花子", {1980, 4, 1});
              d.spouse->birthDate.reset();
          },
          "配偶者の生年月日を入力してください。", "spouse.birthDate"},
-        {"child born next year", [](auto& d) { d.relatives = {child("三郎", {2027, 1, 5})}; },
+        {"child born next year",
+         [](auto& d) {
+             d.relatives = {child("三郎", {2027, 1, 5})};
+         },
          "三郎さんの生年月日が2026年12月31日より後です。", "relatives.birthDate"},
-        {"nameless row", [](auto& d) { d.relatives = {child("", {2010, 1, 5})}; }, "1行目の親族の氏名を入力してください。",
-         "relatives.name"},
+        {"nameless row",
+         [](auto& d) {
+             d.relatives = {child("", {2010, 1, 5})};
+         },
+         "1行目の親族の氏名を入力してください。", "relatives.name"},
         {"relative's number",
          [](auto& d) {
              d.relatives = {child("一郎", {2006, 5, 10})};
              d.relatives[0].individualNumber = "111111111111";
          },
-         "一郎さんの個人番号が正しくありません。12桁の番号を確かめてください。", "relatives.individualNumber"},
+         "一郎さんの個人番号が正しくありません。12桁の番号を確かめてください。",
+         "relatives.individualNumber"},
         {"specified relative too old",
          [](auto& d) {
              d.relatives = {child("一郎", {2004, 1, 1}, 1'500'000)};
              d.relatives[0].specifiedRelative = true;
          },
-         "一郎さんは2026年12月31日に23歳なので特定親族になりません。特定親族は19歳以上23歳未満の親族です。",
+         "一郎さんは2026年12月31日に23歳なので特定親族になりません。特定親族は19歳以上23歳未満の親"
+         "族です。",
          "relatives.specifiedRelative"},
         {"specified relative with low income",
          [](auto& d) {
              d.relatives = {child("一郎", {2006, 5, 10}, 1'360'000)};
              d.relatives[0].specifiedRelative = true;
          },
-         "一郎さんは所得が620,000円で62万円以下なので、特定親族ではなく特定扶養親族です。", "relatives.specifiedRelative"},
+         "一郎さんは所得が620,000円で62万円以下なので、特定親族ではなく特定扶養親族です。",
+         "relatives.specifiedRelative"},
         {"both 扶養親族 and 特定親族",
          [](auto& d) {
-             d.relatives = {child("一郎", {2006, 5, 10}, 1'500'000), child("一郎", {2006, 5, 10}, 1'500'000)};
+             d.relatives = {child("一郎", {2006, 5, 10}, 1'500'000),
+                            child("一郎", {2006, 5, 10}, 1'500'000)};
              d.relatives[1].specifiedRelative = true;
          },
          "一郎さんが扶養親族と特定親族の両方に入力されています。", "relatives.specifiedRelative"},
@@ -219,13 +227,15 @@ TEST(DeclarationEntryChecks, EachFaultIsNamedInThePagesOrder) {
              d.spouse = child("花子", {1980, 4, 1});
              d.relatives = {child("花子", {1980, 4, 1})};
          },
-         "花子さんは配偶者として入力されています。配偶者は扶養親族になりません。", "relatives.name"},
+         "花子さんは配偶者として入力されています。配偶者は扶養親族になりません。",
+         "relatives.name"},
         {"national pension beyond social",
          [](auto& d) {
              d.insurance.declaredSocial = 100'000;
              d.insurance.nationalPension = 100'001;
          },
-         "国民年金保険料等の金額が申告された社会保険料を超えています。", "insurance.nationalPension"},
+         "国民年金保険料等の金額が申告された社会保険料を超えています。",
+         "insurance.nationalPension"},
         {"housing not floored",
          [](auto& d) {
              d.housing.credit = 76'550;
@@ -259,8 +269,8 @@ TEST(DeclarationEntryChecks, EachFaultIsNamedInThePagesOrder) {
          "地方公共団体コードは6桁の数字で入力してください。", "municipalityCode"},
         {"settlement period", [](auto& d) { d.settlementPeriod = 16; },
          "過不足を精算する月は0から15の間で入力してください。", "settlementPeriod"},
-        {"not adjusted without reason", [](auto& d) { d.adjust = false; }, "年末調整をしない理由を入力してください。",
-         "notAdjustedWhy"},
+        {"not adjusted without reason", [](auto& d) { d.adjust = false; },
+         "年末調整をしない理由を入力してください。", "notAdjustedWhy"},
     };
     for (const Case& c : cases) {
         EmployeeDeclarations d;

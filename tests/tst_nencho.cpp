@@ -5,9 +5,9 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "InputHelpers.h"
+#include "QtText.h"
 #include "TfmNencho.h"
 #include "TfmNenchoInput.h"
-#include "QtText.h"
 #include "ToolTray.h"
 #include "YearEndPapers.h"
 #include "YearEndSession.h"
@@ -213,7 +213,8 @@ TEST_F(Nencho, TwoEmployeesDeclarationsGoThroughTheFormIntoTheSideFile) {
     EXPECT_EQ(edit("spouse.name")->text().toStdString(), "山田花子");
     EXPECT_EQ(edit("spouse.payIncome")->text().toStdString(), "1,500,000");
     EXPECT_EQ(edit("individualNumber")->text().toStdString(), "********9018");
-    EXPECT_EQ(form().relatives()->item(1, TfmNenchoInput::ColNumber)->text().toStdString(), "********1118");
+    EXPECT_EQ(form().relatives()->item(1, TfmNenchoInput::ColNumber)->text().toStdString(),
+              "********1118");
     EXPECT_EQ(form().fromControls(), a) << "an unchanged form writes back what it read";
 }
 
@@ -245,16 +246,20 @@ TEST_F(Nencho, AFaultIsShownOnItsPageAndNothingIsSaved) {
              t.form().addRelativeClick();
              t.setCell(0, TfmNenchoInput::ColName, QStringLiteral("山田一郎"));
              t.setCell(0, TfmNenchoInput::ColBirth, QStringLiteral("2006-05-10"));
-             t.form().relatives()->item(0, TfmNenchoInput::ColSpecified)->setCheckState(Qt::Checked);
+             t.form()
+                 .relatives()
+                 ->item(0, TfmNenchoInput::ColSpecified)
+                 ->setCheckState(Qt::Checked);
          },
-         "山田一郎さんは所得が0円で62万円以下なので、特定親族ではなく特定扶養親族です。", "tsFuyou"},
+         "山田一郎さんは所得が0円で62万円以下なので、特定親族ではなく特定扶養親族です。",
+         "tsFuyou"},
         {[](Nencho& t) {
              t.type("housing.credit", QStringLiteral("76550"));
              qobject_cast<QSpinBox*>(t.form().control("housing.count"))->setValue(1);
          },
          "住宅借入金等特別控除額は100円未満を切り捨てた額を入力してください。", "tsJutaku"},
-        {[](Nencho& t) { t.box("previous.present")->setChecked(true); }, "前職の支払者の名称を入力してください。",
-         "tsZensyoku"},
+        {[](Nencho& t) { t.box("previous.present")->setChecked(true); },
+         "前職の支払者の名称を入力してください。", "tsZensyoku"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
@@ -277,7 +282,8 @@ TEST_F(Nencho, ASaveThatFailsIsReportedAndLeavesTheDeclarationsAsTheyWere) {
     form().bbOkClick();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
-    EXPECT_EQ(messages.shown[0].text.rfind("保存できませんでした。", 0), 0u) << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].text.rfind("保存できませんでした。", 0), 0u)
+        << messages.shown[0].text;
     EXPECT_EQ(form().result(), 0);
     EXPECT_EQ(window.session()->data().employees.count(kA.recordId), 0u);
 }
@@ -286,7 +292,9 @@ TEST_F(Nencho, TheWindowListsTheComputedFigures) {
     ASSERT_EQ(window.lines().size(), 2u);
     QTableWidget* t = window.table();
     ASSERT_EQ(t->rowCount(), 2);
-    const auto text = [t](int row, int column) { return t->item(row, column)->text().toStdString(); };
+    const auto text = [t](int row, int column) {
+        return t->item(row, column)->text().toStdString();
+    };
     EXPECT_EQ(text(0, 0), "0001");
     EXPECT_EQ(text(0, 1), "山田太郎");
     EXPECT_EQ(text(0, 2), "3,600,000");
@@ -299,7 +307,8 @@ TEST_F(Nencho, TheWindowListsTheComputedFigures) {
     EXPECT_EQ(a.b07, 3'600'000);
     EXPECT_EQ(a.b27, a.b26 - a.b08);
     EXPECT_EQ(text(0, 4), formatAmount(0, a.b26));
-    EXPECT_EQ(text(0, 5), (a.b27 < 0 ? "超過 " + formatAmount(0, -a.b27) : "不足 " + formatAmount(0, a.b27)));
+    EXPECT_EQ(text(0, 5),
+              (a.b27 < 0 ? "超過 " + formatAmount(0, -a.b27) : "不足 " + formatAmount(0, a.b27)));
     EXPECT_EQ(text(0, 6), "未確定 (申告書なし)");
 
     // Declarations change the figures the window shows.
@@ -345,19 +354,21 @@ TEST_F(Nencho, TheEmployeesCopiesArePdfsWithoutAnyIndividualNumber) {
     enterFirst();
     form().bbOkClick();
     window.session()->compute();
-    EXPECT_EQ(window.chosenRecordIds(), (std::vector<std::string>{kA.recordId, kB.recordId})) << "none chosen: all";
+    EXPECT_EQ(window.chosenRecordIds(), (std::vector<std::string>{kA.recordId, kB.recordId}))
+        << "none chosen: all";
     window.table()->selectRow(1);
     EXPECT_EQ(window.chosenRecordIds(), std::vector<std::string>{kB.recordId});
     window.table()->selectAll();
-    const YearEndJob copies =
-        yearEndJob(*window.session(), NenchoPaper::Slip, window.chosenRecordIds(), SlipLayout::EmployeeCopy);
+    const YearEndJob copies = yearEndJob(*window.session(), NenchoPaper::Slip,
+                                         window.chosenRecordIds(), SlipLayout::EmployeeCopy);
     ASSERT_EQ(copies.sheets(), 2);
     const fs::path out = folder.dir.path() / "slips";
     ASSERT_TRUE(saveYearEndPdf(copies, out, messages));
     const fs::path pdf = out / fs::u8path("令和8年分 源泉徴収票（受給者交付用） 山田太郎.pdf");
     ASSERT_TRUE(fs::exists(pdf)) << "the reports' file name";
     EXPECT_TRUE(fs::exists(out / fs::u8path("令和8年分 源泉徴収票（受給者交付用） 佐藤花子.pdf")));
-    EXPECT_EQ(fs::status(pdf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(pdf).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     const std::string text = withoutBlanks(run("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
     EXPECT_NE(text.find("山田太郎"), std::string::npos);
     EXPECT_NE(text.find("3,600,000"), std::string::npos);
@@ -366,13 +377,15 @@ TEST_F(Nencho, TheEmployeesCopiesArePdfsWithoutAnyIndividualNumber) {
 
     // The four copies show the numbers where the tax office's copy may.
     const fs::path sheet = folder.dir.path() / "four.pdf";
-    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), NenchoPaper::Slip, {kA.recordId}), sheet, messages));
+    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), NenchoPaper::Slip, {kA.recordId}),
+                               sheet, messages));
     const std::string four = withoutBlanks(run("pdftotext -enc UTF-8 '" + sheet.string() + "' -"));
     EXPECT_NE(four.find("123456789018"), std::string::npos);
     // And the ledger: one page per employee.
     const fs::path ledger = folder.dir.path() / "ledger.pdf";
-    ASSERT_TRUE(saveYearEndPdf(yearEndJob(*window.session(), NenchoPaper::Ledger, window.chosenRecordIds()), ledger,
-                               messages));
+    ASSERT_TRUE(
+        saveYearEndPdf(yearEndJob(*window.session(), NenchoPaper::Ledger, window.chosenRecordIds()),
+                       ledger, messages));
     const std::string info = run("pdfinfo '" + ledger.string() + "'");
     ASSERT_NE(info.find("Pages:"), std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 2);

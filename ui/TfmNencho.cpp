@@ -49,10 +49,10 @@ TfmNencho::TfmNencho(MessageBox& messages, QWidget* parent)
 
     table_ = new QTableWidget(0, 7, this);
     table_->setObjectName(QStringLiteral("grEmployees"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("社員コード"), QStringLiteral("氏名"),
-                                       QStringLiteral("⑦ 給与等の総額"), QStringLiteral("⑧ 徴収税額"),
-                                       QStringLiteral("㉖ 年調年税額"), QStringLiteral("㉗ 超過額・不足額"),
-                                       QStringLiteral("状態")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("社員コード"), QStringLiteral("氏名"), QStringLiteral("⑦ 給与等の総額"),
+         QStringLiteral("⑧ 徴収税額"), QStringLiteral("㉖ 年調年税額"),
+         QStringLiteral("㉗ 超過額・不足額"), QStringLiteral("状態")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);

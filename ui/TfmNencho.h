@@ -35,10 +35,13 @@ public:
     // Reads the year's pay and declarations of the data folder and computes.
     void open(const std::filesystem::path& dataFolder, int taxYear);
     // How the papers are printed or saved; the window itself draws nothing.
-    using PaperAction = std::function<void(TfmNencho&, NenchoPaper, const std::vector<std::string>& recordIds)>;
+    using PaperAction =
+        std::function<void(TfmNencho&, NenchoPaper, const std::vector<std::string>& recordIds)>;
     void setPaperAction(PaperAction action) { paperAction_ = std::move(action); }
     // Called after settlements were written into the yearly files.
-    void setSettlementsWritten(std::function<void()> done) { settlementsWritten_ = std::move(done); }
+    void setSettlementsWritten(std::function<void()> done) {
+        settlementsWritten_ = std::move(done);
+    }
 
     YearEndSession* session() const { return session_.get(); }
     const std::vector<YearEndLine>& lines() const { return lines_; }

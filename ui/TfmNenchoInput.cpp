@@ -29,10 +29,16 @@ namespace {
 
 constexpr const char* kSaveFailed = "保存できませんでした。";
 
-QString qs(const std::string& utf8) { return fromUtf8(utf8); }
-std::string us(const QString& s) { return s.trimmed().toStdString(); }
+QString qs(const std::string& utf8) {
+    return fromUtf8(utf8);
+}
+std::string us(const QString& s) {
+    return s.trimmed().toStdString();
+}
 
-QString amountText(std::int64_t v) { return qs(formatAmount(0, v)); }
+QString amountText(std::int64_t v) {
+    return qs(formatAmount(0, v));
+}
 
 // Digits and separators only; an empty field is 0.
 std::int64_t amountOf(const QString& text) {
@@ -42,7 +48,8 @@ std::int64_t amountOf(const QString& text) {
 }
 
 QValidator* amountValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]{0,13}")), parent);
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]{0,13}")),
+                                           parent);
 }
 
 // The relatives table's individual numbers: the cell shows the mask, the
@@ -50,25 +57,29 @@ QValidator* amountValidator(QObject* parent) {
 class NumberDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setMaxLength(12);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}")), e));
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::UserRole).toString());
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         const QString number = static_cast<QLineEdit*>(editor)->text();
         model->setData(index, number, Qt::UserRole);
         model->setData(index, qs(maskIndividualNumber(number.toStdString())), Qt::DisplayRole);
     }
 };
 
-const std::initializer_list<const char*> kDisabilities{"なし", "一般の障害者", "特別障害者", "同居特別障害者"};
-const std::initializer_list<const char*> kNonResidents{"居住者", "非居住者(留学)", "非居住者(障害者)",
-                                                       "非居住者(送金)"};
+const std::initializer_list<const char*> kDisabilities{"なし", "一般の障害者", "特別障害者",
+                                                       "同居特別障害者"};
+const std::initializer_list<const char*> kNonResidents{"居住者", "非居住者(留学)",
+                                                       "非居住者(障害者)", "非居住者(送金)"};
 
 QComboBox* comboOf(QWidget* parent, std::initializer_list<const char*> items) {
     auto* c = new QComboBox(parent);
@@ -89,10 +100,13 @@ QWidget* pageWith(QTabWidget* pages, const char* name, const char* caption) {
 IndividualNumberEdit::IndividualNumberEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(12);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9*]{0,12}")), this));
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9*]{0,12}")), this));
 }
 
-QString IndividualNumberEdit::number() const { return hasFocus() ? text() : number_; }
+QString IndividualNumberEdit::number() const {
+    return hasFocus() ? text() : number_;
+}
 
 void IndividualNumberEdit::setNumber(const QString& digits) {
     number_ = digits;
@@ -110,22 +124,25 @@ void IndividualNumberEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
 }
 
-QLineEdit* TfmNenchoInput::amount(const char* name, std::function<std::int64_t&(EmployeeDeclarations&)> member) {
+QLineEdit* TfmNenchoInput::amount(const char* name,
+                                  std::function<std::int64_t&(EmployeeDeclarations&)> member) {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     e->setAlignment(Qt::AlignRight);
     e->setValidator(amountValidator(e));
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
     e->setMaximumWidth(140);
-    bindings_.push_back({e,
-                         [e, member](const EmployeeDeclarations& d) {
-                             e->setText(amountText(member(const_cast<EmployeeDeclarations&>(d))));
-                         },
-                         [e, member](EmployeeDeclarations& d) { member(d) = amountOf(e->text()); }});
+    bindings_.push_back(
+        {e,
+         [e, member](const EmployeeDeclarations& d) {
+             e->setText(amountText(member(const_cast<EmployeeDeclarations&>(d))));
+         },
+         [e, member](EmployeeDeclarations& d) { member(d) = amountOf(e->text()); }});
     return e;
 }
 
-QLineEdit* TfmNenchoInput::text(const char* name, std::function<std::string&(EmployeeDeclarations&)> member) {
+QLineEdit* TfmNenchoInput::text(const char* name,
+                                std::function<std::string&(EmployeeDeclarations&)> member) {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     bindings_.push_back({e,
@@ -136,16 +153,18 @@ QLineEdit* TfmNenchoInput::text(const char* name, std::function<std::string&(Emp
     return e;
 }
 
-QLineEdit* TfmNenchoInput::date(const char* name, std::function<std::optional<Date>&(EmployeeDeclarations&)> member) {
+QLineEdit* TfmNenchoInput::date(const char* name,
+                                std::function<std::optional<Date>&(EmployeeDeclarations&)> member) {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     e->setPlaceholderText(QStringLiteral("2026-05-10"));
     e->setMaximumWidth(120);
-    bindings_.push_back({e,
-                         [e, member](const EmployeeDeclarations& d) {
-                             e->setText(qs(formatIsoDate(member(const_cast<EmployeeDeclarations&>(d)))));
-                         },
-                         [e, member](EmployeeDeclarations& d) { member(d) = parseIsoDate(us(e->text())); }});
+    bindings_.push_back(
+        {e,
+         [e, member](const EmployeeDeclarations& d) {
+             e->setText(qs(formatIsoDate(member(const_cast<EmployeeDeclarations&>(d)))));
+         },
+         [e, member](EmployeeDeclarations& d) { member(d) = parseIsoDate(us(e->text())); }});
     return e;
 }
 
@@ -184,18 +203,25 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     QWidget* p1 = pageWith(pages_, "tsFuyou", "扶養控除等");
     auto* self = new QGroupBox(QStringLiteral("本人"), p1);
     auto* selfRow = new QGridLayout(self);
-    selfRow->addWidget(check("dependentsFormFiled", "扶養控除等申告書の提出あり", [](D& d) -> bool& {
-                           return d.dependentsFormFiled;
-                       }), 0, 0);
-    selfRow->addWidget(check("householder", "世帯主", [](D& d) -> bool& { return d.householder; }), 0, 1);
-    selfRow->addWidget(check("workingStudent", "勤労学生", [](D& d) -> bool& { return d.workingStudent; }), 0, 2);
+    selfRow->addWidget(check("dependentsFormFiled", "扶養控除等申告書の提出あり",
+                             [](D& d) -> bool& { return d.dependentsFormFiled; }),
+                       0, 0);
+    selfRow->addWidget(check("householder", "世帯主", [](D& d) -> bool& { return d.householder; }),
+                       0, 1);
+    selfRow->addWidget(
+        check("workingStudent", "勤労学生", [](D& d) -> bool& { return d.workingStudent; }), 0, 2);
     selfRow->addWidget(new QLabel(QStringLiteral("障害者"), self), 1, 0);
-    selfRow->addWidget(choice("disability", {"なし", "一般の障害者", "特別障害者"},
-                              [](const D& d) { return std::min(static_cast<int>(d.disability), 2); },
-                              [](D& d, int i) { d.disability = static_cast<Disability>(i); }), 1, 1);
+    selfRow->addWidget(choice(
+                           "disability", {"なし", "一般の障害者", "特別障害者"},
+                           [](const D& d) { return std::min(static_cast<int>(d.disability), 2); },
+                           [](D& d, int i) { d.disability = static_cast<Disability>(i); }),
+                       1, 1);
     selfRow->addWidget(new QLabel(QStringLiteral("寡婦・ひとり親"), self), 2, 0);
-    selfRow->addWidget(choice("widowKind", {"なし", "寡婦", "ひとり親"}, [](const D& d) { return d.widowKind; },
-                              [](D& d, int i) { d.widowKind = i; }), 2, 1);
+    selfRow->addWidget(choice(
+                           "widowKind", {"なし", "寡婦", "ひとり親"},
+                           [](const D& d) { return d.widowKind; },
+                           [](D& d, int i) { d.widowKind = i; }),
+                       2, 1);
 
     auto* spouse = new QGroupBox(QStringLiteral("源泉控除対象配偶者・同一生計配偶者"), p1);
     auto* sp = new QGridLayout(spouse);
@@ -210,7 +236,8 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     };
     sp->addWidget(hasSpouse_, 0, 0);
     // Typing a spouse's name declares a spouse.
-    connect(spouseText("spouse.name"), &QLineEdit::textEdited, this, [this] { hasSpouse_->setChecked(true); });
+    connect(spouseText("spouse.name"), &QLineEdit::textEdited, this,
+            [this] { hasSpouse_->setChecked(true); });
     sp->addWidget(new QLabel(QStringLiteral("氏名"), spouse), 1, 0);
     sp->addWidget(control("spouse.name"), 1, 1);
     sp->addWidget(new QLabel(QStringLiteral("フリガナ"), spouse), 1, 2);
@@ -237,13 +264,12 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     auto* family = new QGroupBox(QStringLiteral("扶養親族 (16歳未満を含む)・特定親族"), p1);
     relatives_ = new QTableWidget(0, ColumnCount, family);
     relatives_->setObjectName(QStringLiteral("relatives"));
-    relatives_->setHorizontalHeaderLabels({QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("続柄"),
-                                           QStringLiteral("生年月日"), QStringLiteral("個人番号"),
-                                           QStringLiteral("給与収入"), QStringLiteral("その他所得"),
-                                           QStringLiteral("年齢・所得・区分"), QStringLiteral("同居"),
-                                           QStringLiteral("直系尊属"), QStringLiteral("障害者"),
-                                           QStringLiteral("非居住者"), QStringLiteral("特定親族"),
-                                           QStringLiteral("異動日")});
+    relatives_->setHorizontalHeaderLabels(
+        {QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("続柄"),
+         QStringLiteral("生年月日"), QStringLiteral("個人番号"), QStringLiteral("給与収入"),
+         QStringLiteral("その他所得"), QStringLiteral("年齢・所得・区分"), QStringLiteral("同居"),
+         QStringLiteral("直系尊属"), QStringLiteral("障害者"), QStringLiteral("非居住者"),
+         QStringLiteral("特定親族"), QStringLiteral("異動日")});
     relatives_->setItemDelegateForColumn(ColNumber, new NumberDelegate(relatives_));
     // Every column in view at once: the table is one line per person.
     relatives_->horizontalHeader()->setDefaultSectionSize(58);
@@ -279,12 +305,10 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     // 基礎・配偶者・特定親族: the incomes that pick the bands.
     QWidget* p2 = pageWith(pages_, "tsKiso", "基礎・配偶者・特定親族");
     auto* f2 = new QFormLayout(p2);
-    f2->addRow(QStringLiteral("給与以外の所得の見積額"), amount("otherIncome", [](D& d) -> std::int64_t& {
-                   return d.otherIncome;
-               }));
-    f2->addRow(QString(), check("incomeAdjustmentClaimed", "所得金額調整控除申告書の提出あり", [](D& d) -> bool& {
-                   return d.incomeAdjustmentClaimed;
-               }));
+    f2->addRow(QStringLiteral("給与以外の所得の見積額"),
+               amount("otherIncome", [](D& d) -> std::int64_t& { return d.otherIncome; }));
+    f2->addRow(QString(), check("incomeAdjustmentClaimed", "所得金額調整控除申告書の提出あり",
+                                [](D& d) -> bool& { return d.incomeAdjustmentClaimed; }));
     auto* spousePay = new QLineEdit(p2);
     spousePay->setObjectName(QStringLiteral("spouse.payIncome"));
     auto* spouseOther = new QLineEdit(p2);
@@ -304,7 +328,10 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     specifiedSummary_->setObjectName(QStringLiteral("lbSpecifiedRelatives"));
     specifiedSummary_->setWordWrap(true);
     f2->addRow(QStringLiteral("特定親族"), specifiedSummary_);
-    f2->addRow(QString(), new QLabel(QStringLiteral("特定親族は扶養控除等のページの表で「特定親族」に印を付けます。"), p2));
+    f2->addRow(
+        QString(),
+        new QLabel(QStringLiteral("特定親族は扶養控除等のページの表で「特定親族」に印を付けます。"),
+                   p2));
 
     // 保険料.
     QWidget* p3 = pageWith(pages_, "tsHoken", "保険料");
@@ -315,19 +342,30 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
         std::int64_t& (*member)(D&);
     };
     const AmountRow premiums[] = {
-        {"insurance.newGeneralLife", "一般の生命保険料 (新)", [](D& d) -> std::int64_t& { return d.insurance.newGeneralLife; }},
-        {"insurance.oldGeneralLife", "一般の生命保険料 (旧)", [](D& d) -> std::int64_t& { return d.insurance.oldGeneralLife; }},
-        {"insurance.careMedical", "介護医療保険料", [](D& d) -> std::int64_t& { return d.insurance.careMedical; }},
-        {"insurance.newPension", "個人年金保険料 (新)", [](D& d) -> std::int64_t& { return d.insurance.newPension; }},
-        {"insurance.oldPension", "個人年金保険料 (旧)", [](D& d) -> std::int64_t& { return d.insurance.oldPension; }},
-        {"insurance.earthquake", "地震保険料", [](D& d) -> std::int64_t& { return d.insurance.earthquake; }},
-        {"insurance.oldLongTerm", "旧長期損害保険料", [](D& d) -> std::int64_t& { return d.insurance.oldLongTerm; }},
-        {"insurance.declaredSocial", "申告による社会保険料", [](D& d) -> std::int64_t& { return d.insurance.declaredSocial; }},
-        {"insurance.nationalPension", "うち国民年金保険料等", [](D& d) -> std::int64_t& { return d.insurance.nationalPension; }},
+        {"insurance.newGeneralLife", "一般の生命保険料 (新)",
+         [](D& d) -> std::int64_t& { return d.insurance.newGeneralLife; }},
+        {"insurance.oldGeneralLife", "一般の生命保険料 (旧)",
+         [](D& d) -> std::int64_t& { return d.insurance.oldGeneralLife; }},
+        {"insurance.careMedical", "介護医療保険料",
+         [](D& d) -> std::int64_t& { return d.insurance.careMedical; }},
+        {"insurance.newPension", "個人年金保険料 (新)",
+         [](D& d) -> std::int64_t& { return d.insurance.newPension; }},
+        {"insurance.oldPension", "個人年金保険料 (旧)",
+         [](D& d) -> std::int64_t& { return d.insurance.oldPension; }},
+        {"insurance.earthquake", "地震保険料",
+         [](D& d) -> std::int64_t& { return d.insurance.earthquake; }},
+        {"insurance.oldLongTerm", "旧長期損害保険料",
+         [](D& d) -> std::int64_t& { return d.insurance.oldLongTerm; }},
+        {"insurance.declaredSocial", "申告による社会保険料",
+         [](D& d) -> std::int64_t& { return d.insurance.declaredSocial; }},
+        {"insurance.nationalPension", "うち国民年金保険料等",
+         [](D& d) -> std::int64_t& { return d.insurance.nationalPension; }},
         {"insurance.smeMutualAid", "小規模企業共済 (中小機構)",
          [](D& d) -> std::int64_t& { return d.insurance.mutualAid.smeMutualAid; }},
-        {"insurance.corporateDc", "企業型確定拠出年金", [](D& d) -> std::int64_t& { return d.insurance.mutualAid.corporateDc; }},
-        {"insurance.individualDc", "個人型確定拠出年金", [](D& d) -> std::int64_t& { return d.insurance.mutualAid.individualDc; }},
+        {"insurance.corporateDc", "企業型確定拠出年金",
+         [](D& d) -> std::int64_t& { return d.insurance.mutualAid.corporateDc; }},
+        {"insurance.individualDc", "個人型確定拠出年金",
+         [](D& d) -> std::int64_t& { return d.insurance.mutualAid.individualDc; }},
         {"insurance.disabilityMutual", "心身障害者扶養共済",
          [](D& d) -> std::int64_t& { return d.insurance.mutualAid.disabilityMutual; }},
     };
@@ -345,9 +383,11 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     QWidget* p4 = pageWith(pages_, "tsJutaku", "住宅借入金");
     auto* g4 = new QGridLayout(p4);
     g4->addWidget(new QLabel(QStringLiteral("住宅借入金等特別控除額"), p4), 0, 0);
-    g4->addWidget(amount("housing.credit", [](D& d) -> std::int64_t& { return d.housing.credit; }), 0, 1);
+    g4->addWidget(amount("housing.credit", [](D& d) -> std::int64_t& { return d.housing.credit; }),
+                  0, 1);
     g4->addWidget(new QLabel(QStringLiteral("住宅借入金等特別控除可能額"), p4), 1, 0);
-    g4->addWidget(amount("housing.possible", [](D& d) -> std::int64_t& { return d.housing.possible; }), 1, 1);
+    g4->addWidget(
+        amount("housing.possible", [](D& d) -> std::int64_t& { return d.housing.possible; }), 1, 1);
     auto* count = new QSpinBox(p4);
     count->setObjectName(QStringLiteral("housing.count"));
     count->setRange(0, 2);
@@ -364,12 +404,14 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
         const std::string prefix = i == 0 ? "housing." : "housing.2.";
         auto* box = new QGroupBox(QStringLiteral("居住 %1回目").arg(i + 1), p4);
         auto* f = new QFormLayout(box);
-        f->addRow(QStringLiteral("居住開始年月日"), date((prefix + "moveIn").c_str(), [residence](D& d) -> std::optional<Date>& {
-                      return residence(d).moveIn;
-                  }));
+        f->addRow(QStringLiteral("居住開始年月日"),
+                  date((prefix + "moveIn").c_str(),
+                       [residence](D& d) -> std::optional<Date>& { return residence(d).moveIn; }));
         f->addRow(QStringLiteral("区分 (住・認・震)"),
-                  text((prefix + "kind").c_str(), [residence](D& d) -> std::string& { return residence(d).kind; }));
-        f->addRow(QStringLiteral("年末残高"), amount((prefix + "yearEndBalance").c_str(), [residence](D& d) -> std::int64_t& {
+                  text((prefix + "kind").c_str(),
+                       [residence](D& d) -> std::string& { return residence(d).kind; }));
+        f->addRow(QStringLiteral("年末残高"),
+                  amount((prefix + "yearEndBalance").c_str(), [residence](D& d) -> std::int64_t& {
                       return residence(d).yearEndBalance;
                   }));
         g4->addWidget(box, 3 + i, 0, 1, 2);
@@ -379,29 +421,36 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     // 前職.
     QWidget* p5 = pageWith(pages_, "tsZensyoku", "前職");
     auto* f5 = new QFormLayout(p5);
-    f5->addRow(QString(), check("previous.present", "前職分の源泉徴収票あり", [](D& d) -> bool& {
-                   return d.previous.present;
-               }));
-    f5->addRow(QStringLiteral("支払者の名称"), text("previous.name", [](D& d) -> std::string& { return d.previous.name; }));
+    f5->addRow(QString(), check("previous.present", "前職分の源泉徴収票あり",
+                                [](D& d) -> bool& { return d.previous.present; }));
+    f5->addRow(QStringLiteral("支払者の名称"),
+               text("previous.name", [](D& d) -> std::string& { return d.previous.name; }));
     f5->addRow(QStringLiteral("支払者の所在地"),
                text("previous.address", [](D& d) -> std::string& { return d.previous.address; }));
-    f5->addRow(QStringLiteral("退職年月日"),
-               date("previous.leftOn", [](D& d) -> std::optional<Date>& { return d.previous.leftOn; }));
-    f5->addRow(QStringLiteral("支払金額"), amount("previous.pay", [](D& d) -> std::int64_t& { return d.previous.pay; }));
+    f5->addRow(
+        QStringLiteral("退職年月日"),
+        date("previous.leftOn", [](D& d) -> std::optional<Date>& { return d.previous.leftOn; }));
+    f5->addRow(QStringLiteral("支払金額"),
+               amount("previous.pay", [](D& d) -> std::int64_t& { return d.previous.pay; }));
     f5->addRow(QStringLiteral("社会保険料等の金額"),
-               amount("previous.socialInsurance", [](D& d) -> std::int64_t& { return d.previous.socialInsurance; }));
-    f5->addRow(QStringLiteral("うち小規模企業共済等掛金"),
-               amount("previous.mutualAid", [](D& d) -> std::int64_t& { return d.previous.mutualAid; }));
-    f5->addRow(QStringLiteral("源泉徴収税額"),
-               amount("previous.withheld", [](D& d) -> std::int64_t& { return d.previous.withheld; }));
+               amount("previous.socialInsurance",
+                      [](D& d) -> std::int64_t& { return d.previous.socialInsurance; }));
+    f5->addRow(
+        QStringLiteral("うち小規模企業共済等掛金"),
+        amount("previous.mutualAid", [](D& d) -> std::int64_t& { return d.previous.mutualAid; }));
+    f5->addRow(
+        QStringLiteral("源泉徴収税額"),
+        amount("previous.withheld", [](D& d) -> std::int64_t& { return d.previous.withheld; }));
 
     // 住所 and the settlement.
     QWidget* p6 = pageWith(pages_, "tsJusyo", "住所・精算");
     auto* f6 = new QFormLayout(p6);
-    QLineEdit* address = text("addressOnJan1", [](D& d) -> std::string& { return d.addressOnJan1; });
+    QLineEdit* address =
+        text("addressOnJan1", [](D& d) -> std::string& { return d.addressOnJan1; });
     address->setMinimumWidth(360);
     f6->addRow(QStringLiteral("翌年1月1日の住所"), address);
-    QLineEdit* municipality = text("municipalityCode", [](D& d) -> std::string& { return d.municipalityCode; });
+    QLineEdit* municipality =
+        text("municipalityCode", [](D& d) -> std::string& { return d.municipalityCode; });
     municipality->setMaxLength(6);
     municipality->setMaximumWidth(100);
     f6->addRow(QStringLiteral("地方公共団体コード"), municipality);
@@ -409,10 +458,14 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     ownNumber_->setObjectName(QStringLiteral("individualNumber"));
     ownNumber_->setMaximumWidth(140);
     f6->addRow(QStringLiteral("個人番号"), ownNumber_);
-    f6->addRow(QStringLiteral("入社年月日"), date("hiredOn", [](D& d) -> std::optional<Date>& { return d.hiredOn; }));
-    f6->addRow(QStringLiteral("退職年月日"), date("leftOn", [](D& d) -> std::optional<Date>& { return d.leftOn; }));
-    f6->addRow(QString(), check("adjust", "年末調整をする", [](D& d) -> bool& { return d.adjust; }));
-    f6->addRow(QStringLiteral("しない理由"), text("notAdjustedWhy", [](D& d) -> std::string& { return d.notAdjustedWhy; }));
+    f6->addRow(QStringLiteral("入社年月日"),
+               date("hiredOn", [](D& d) -> std::optional<Date>& { return d.hiredOn; }));
+    f6->addRow(QStringLiteral("退職年月日"),
+               date("leftOn", [](D& d) -> std::optional<Date>& { return d.leftOn; }));
+    f6->addRow(QString(),
+               check("adjust", "年末調整をする", [](D& d) -> bool& { return d.adjust; }));
+    f6->addRow(QStringLiteral("しない理由"),
+               text("notAdjustedWhy", [](D& d) -> std::string& { return d.notAdjustedWhy; }));
     auto* period = new QSpinBox(p6);
     period->setObjectName(QStringLiteral("settlementPeriod"));
     period->setRange(0, 15);
@@ -445,9 +498,12 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     resize(1100, 660);
 }
 
-QWidget* TfmNenchoInput::control(const char* name) const { return findChild<QWidget*>(QString::fromLatin1(name)); }
+QWidget* TfmNenchoInput::control(const char* name) const {
+    return findChild<QWidget*>(QString::fromLatin1(name));
+}
 
-void TfmNenchoInput::edit(YearEndSession& session, const std::string& recordId, const QString& employeeName) {
+void TfmNenchoInput::edit(YearEndSession& session, const std::string& recordId,
+                          const QString& employeeName) {
     session_ = &session;
     recordId_ = recordId;
     EmployeeDeclarations d;
@@ -469,11 +525,14 @@ void TfmNenchoInput::load(const EmployeeDeclarations& d) {
     hasSpouse_->setChecked(d.spouse.has_value());
     static_cast<QLineEdit*>(control("spouse.name"))->setText(qs(spouse.name));
     static_cast<QLineEdit*>(control("spouse.reading"))->setText(qs(spouse.reading));
-    static_cast<QLineEdit*>(control("spouse.birthDate"))->setText(qs(formatIsoDate(spouse.birthDate)));
+    static_cast<QLineEdit*>(control("spouse.birthDate"))
+        ->setText(qs(formatIsoDate(spouse.birthDate)));
     spouseNumber_->setNumber(qs(spouse.individualNumber));
     static_cast<QCheckBox*>(control("spouse.livingTogether"))->setChecked(spouse.livingTogether);
-    static_cast<QComboBox*>(control("spouse.disability"))->setCurrentIndex(static_cast<int>(spouse.disability));
-    static_cast<QComboBox*>(control("spouse.nonResident"))->setCurrentIndex(static_cast<int>(spouse.nonResident));
+    static_cast<QComboBox*>(control("spouse.disability"))
+        ->setCurrentIndex(static_cast<int>(spouse.disability));
+    static_cast<QComboBox*>(control("spouse.nonResident"))
+        ->setCurrentIndex(static_cast<int>(spouse.nonResident));
     static_cast<QLineEdit*>(control("spouse.payIncome"))->setText(amountText(spouse.payIncome));
     static_cast<QLineEdit*>(control("spouse.otherIncome"))->setText(amountText(spouse.otherIncome));
     relatives_->setRowCount(0);
@@ -573,13 +632,15 @@ EmployeeDeclarations TfmNenchoInput::fromControls() const {
         Relative s = base_.spouse.value_or(Relative{});
         s.name = us(static_cast<QLineEdit*>(control("spouse.name"))->text());
         s.reading = us(static_cast<QLineEdit*>(control("spouse.reading"))->text());
-        s.birthDate = parseIsoDate(us(static_cast<QLineEdit*>(control("spouse.birthDate"))->text()));
+        s.birthDate =
+            parseIsoDate(us(static_cast<QLineEdit*>(control("spouse.birthDate"))->text()));
         s.individualNumber = us(spouseNumber_->number());
         s.relation = "配偶者";
         s.livingTogether = static_cast<QCheckBox*>(control("spouse.livingTogether"))->isChecked();
-        s.disability = static_cast<Disability>(static_cast<QComboBox*>(control("spouse.disability"))->currentIndex());
-        s.nonResident =
-            static_cast<NonResident>(static_cast<QComboBox*>(control("spouse.nonResident"))->currentIndex());
+        s.disability = static_cast<Disability>(
+            static_cast<QComboBox*>(control("spouse.disability"))->currentIndex());
+        s.nonResident = static_cast<NonResident>(
+            static_cast<QComboBox*>(control("spouse.nonResident"))->currentIndex());
         s.payIncome = amountOf(static_cast<QLineEdit*>(control("spouse.payIncome"))->text());
         s.otherIncome = amountOf(static_cast<QLineEdit*>(control("spouse.otherIncome"))->text());
         d.spouse = s;
@@ -605,8 +666,10 @@ void TfmNenchoInput::refreshSummaries() {
         if (r.specifiedRelative)
             specified << qs(r.name + " " + entry.summaryOf(r));
     }
-    spouseSummary_->setText(entry.declarations().spouse ? qs(entry.spouseSummary()) : QStringLiteral("なし"));
-    specifiedSummary_->setText(specified.isEmpty() ? QStringLiteral("なし") : specified.join(QLatin1Char('\n')));
+    spouseSummary_->setText(entry.declarations().spouse ? qs(entry.spouseSummary())
+                                                        : QStringLiteral("なし"));
+    specifiedSummary_->setText(specified.isEmpty() ? QStringLiteral("なし")
+                                                   : specified.join(QLatin1Char('\n')));
     filling_ = false;
 }
 
@@ -666,7 +729,8 @@ void TfmNenchoInput::bbOkClick() {
     auto& employees = session_->data().employees;
     const auto before = employees.find(recordId_);
     const std::optional<EmployeeDeclarations> previous =
-        before == employees.end() ? std::nullopt : std::optional<EmployeeDeclarations>(before->second);
+        before == employees.end() ? std::nullopt
+                                  : std::optional<EmployeeDeclarations>(before->second);
     employees[recordId_] = d;
     try {
         session_->saveDeclarations();
@@ -682,14 +746,16 @@ void TfmNenchoInput::bbOkClick() {
     accept();
 }
 
-TfmNenchoCompany::TfmNenchoCompany(MessageBox& messages, QWidget* parent) : QDialog(parent), messages_(messages) {
+TfmNenchoCompany::TfmNenchoCompany(MessageBox& messages, QWidget* parent)
+    : QDialog(parent), messages_(messages) {
     setObjectName(QStringLiteral("TfmNenchoCompany"));
     setWindowTitle(QStringLiteral("年末調整 会社情報"));
     setModal(true);
     auto* form = new QFormLayout;
-    for (auto [name, caption] : {std::pair{"corporateNumber", "法人番号"}, std::pair{"name", "名称"},
-                                 std::pair{"address", "所在地"}, std::pair{"phone", "電話番号"},
-                                 std::pair{"taxOfficeNumber", "税務署の整理番号"}}) {
+    for (auto [name, caption] :
+         {std::pair{"corporateNumber", "法人番号"}, std::pair{"name", "名称"},
+          std::pair{"address", "所在地"}, std::pair{"phone", "電話番号"},
+          std::pair{"taxOfficeNumber", "税務署の整理番号"}}) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMinimumWidth(320);
@@ -701,7 +767,8 @@ TfmNenchoCompany::TfmNenchoCompany(MessageBox& messages, QWidget* parent) : QDia
     form->addRow(QString(), specialDates_);
     municipalities_ = new QTableWidget(0, 2, this);
     municipalities_->setObjectName(QStringLiteral("municipalityNumbers"));
-    municipalities_->setHorizontalHeaderLabels({QStringLiteral("地方公共団体コード"), QStringLiteral("特別徴収義務者の指定番号")});
+    municipalities_->setHorizontalHeaderLabels(
+        {QStringLiteral("地方公共団体コード"), QStringLiteral("特別徴収義務者の指定番号")});
     municipalities_->horizontalHeader()->setStretchLastSection(true);
     auto* add = new QPushButton(QStringLiteral("行の追加"), this);
     connect(add, &QPushButton::clicked, this, [this] {
@@ -726,7 +793,9 @@ TfmNenchoCompany::TfmNenchoCompany(MessageBox& messages, QWidget* parent) : QDia
     installDialogKeys(this, {});
 }
 
-QLineEdit* TfmNenchoCompany::field(const char* name) const { return findChild<QLineEdit*>(QString::fromLatin1(name)); }
+QLineEdit* TfmNenchoCompany::field(const char* name) const {
+    return findChild<QLineEdit*>(QString::fromLatin1(name));
+}
 
 void TfmNenchoCompany::edit(YearEndSession& session) {
     session_ = &session;

@@ -63,8 +63,21 @@ public:
 
     // The relatives table's columns.
     enum Column {
-        ColName, ColReading, ColRelation, ColBirth, ColNumber, ColPay, ColOther, ColSummary, ColTogether,
-        ColLineal, ColDisability, ColNonResident, ColSpecified, ColChange, ColumnCount
+        ColName,
+        ColReading,
+        ColRelation,
+        ColBirth,
+        ColNumber,
+        ColPay,
+        ColOther,
+        ColSummary,
+        ColTogether,
+        ColLineal,
+        ColDisability,
+        ColNonResident,
+        ColSpecified,
+        ColChange,
+        ColumnCount
     };
 
 private:
@@ -76,8 +89,10 @@ private:
     };
     QLineEdit* amount(const char* name, std::function<std::int64_t&(EmployeeDeclarations&)> member);
     QLineEdit* text(const char* name, std::function<std::string&(EmployeeDeclarations&)> member);
-    QLineEdit* date(const char* name, std::function<std::optional<Date>&(EmployeeDeclarations&)> member);
-    QCheckBox* check(const char* name, const char* caption, std::function<bool&(EmployeeDeclarations&)> member);
+    QLineEdit* date(const char* name,
+                    std::function<std::optional<Date>&(EmployeeDeclarations&)> member);
+    QCheckBox* check(const char* name, const char* caption,
+                     std::function<bool&(EmployeeDeclarations&)> member);
     QComboBox* choice(const char* name, std::initializer_list<const char*> items,
                       std::function<int(const EmployeeDeclarations&)> get,
                       std::function<void(EmployeeDeclarations&, int)> set);

@@ -14,7 +14,9 @@ bool allDigits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string yen(std::int64_t amount) { return formatAmount(0, amount) + "円"; }
+std::string yen(std::int64_t amount) {
+    return formatAmount(0, amount) + "円";
+}
 
 // Two entries are one person when they carry the same individual number, or
 // the same name and birth date.
@@ -53,13 +55,20 @@ bool validIndividualNumber(std::string_view digits) {
 
 std::string relativeKindText(RelativeKind kind) {
     switch (kind) {
-    case RelativeKind::Under16: return "16歳未満";
-    case RelativeKind::General: return "一般の扶養親族";
-    case RelativeKind::Specified: return "特定扶養親族";
-    case RelativeKind::Elderly: return "老人扶養親族";
-    case RelativeKind::ElderlyTogether: return "同居老親等";
-    case RelativeKind::SpecifiedRelative: return "特定親族";
-    case RelativeKind::NotDependant: return "対象外";
+    case RelativeKind::Under16:
+        return "16歳未満";
+    case RelativeKind::General:
+        return "一般の扶養親族";
+    case RelativeKind::Specified:
+        return "特定扶養親族";
+    case RelativeKind::Elderly:
+        return "老人扶養親族";
+    case RelativeKind::ElderlyTogether:
+        return "同居老親等";
+    case RelativeKind::SpecifiedRelative:
+        return "特定親族";
+    case RelativeKind::NotDependant:
+        return "対象外";
     }
     return {};
 }
@@ -88,7 +97,8 @@ std::optional<Date> parseIsoDate(std::string_view text) {
         }
     }
     if (parts.empty() && digits.size() == 8) {
-        parts = {std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2))};
+        parts = {std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)),
+                 std::stoi(digits.substr(6, 2))};
     } else {
         if (digits.empty() || digits.size() > 4)
             return std::nullopt;
@@ -110,9 +120,11 @@ std::vector<DeclarationProblem> checkEmployer(const EmployerYearEnd& employer) {
         out.push_back({"法人番号は13桁の数字で入力してください。", "corporateNumber"});
     for (const auto& [code, number] : employer.municipalityNumbers) {
         if (code.size() != 6 || !allDigits(code))
-            out.push_back({"地方公共団体コード「" + code + "」は6桁の数字で入力してください。", "municipalityNumbers"});
+            out.push_back({"地方公共団体コード「" + code + "」は6桁の数字で入力してください。",
+                           "municipalityNumbers"});
         else if (number.empty())
-            out.push_back({"地方公共団体コード " + code + " の指定番号を入力してください。", "municipalityNumbers"});
+            out.push_back({"地方公共団体コード " + code + " の指定番号を入力してください。",
+                           "municipalityNumbers"});
     }
     return out;
 }
@@ -126,7 +138,9 @@ std::optional<int> DeclarationEntry::ageOf(const Relative& person) const {
     return ageAtYearEnd(*person.birthDate, taxYear_);
 }
 
-std::int64_t DeclarationEntry::incomeOf(const Relative& person) const { return paydesk::incomeOf(person); }
+std::int64_t DeclarationEntry::incomeOf(const Relative& person) const {
+    return paydesk::incomeOf(person);
+}
 
 RelativeKind DeclarationEntry::kindOf(const Relative& person) const {
     const std::optional<int> age = ageOf(person);
@@ -145,7 +159,7 @@ RelativeKind DeclarationEntry::kindOf(const Relative& person) const {
         return RelativeKind::Specified;
     if (*age >= 70)
         return person.linealAscendant && person.livingTogether ? RelativeKind::ElderlyTogether
-                                                                : RelativeKind::Elderly;
+                                                               : RelativeKind::Elderly;
     return RelativeKind::General;
 }
 
@@ -162,10 +176,12 @@ std::string DeclarationEntry::spouseSummary() const {
     const Relative& s = *d_.spouse;
     const std::optional<int> age = ageOf(s);
     const std::int64_t income = incomeOf(s);
-    std::string kind = income <= kDependantIncomeLimit   ? (age && *age >= 70 ? "老人控除対象配偶者" : "控除対象配偶者")
+    std::string kind = income <= kDependantIncomeLimit
+                           ? (age && *age >= 70 ? "老人控除対象配偶者" : "控除対象配偶者")
                        : income <= kSpouseSpecialIncomeLimit ? "配偶者特別控除の対象"
                                                              : "対象外";
-    return (age ? std::to_string(*age) + "歳 " : std::string("生年月日なし ")) + "所得 " + yen(income) + " " + kind;
+    return (age ? std::to_string(*age) + "歳 " : std::string("生年月日なし ")) + "所得 " +
+           yen(income) + " " + kind;
 }
 
 int DeclarationEntry::addRelative() {
@@ -178,7 +194,8 @@ void DeclarationEntry::removeRelative(int row) {
         d_.relatives.erase(d_.relatives.begin() + row);
 }
 
-void DeclarationEntry::checkPerson(const Relative& person, const std::string& who, const std::string& field, int row,
+void DeclarationEntry::checkPerson(const Relative& person, const std::string& who,
+                                   const std::string& field, int row,
                                    std::vector<DeclarationProblem>& out) const {
     if (person.name.empty())
         out.push_back({who + "の氏名を入力してください。", field + ".name", row});
@@ -198,7 +215,8 @@ std::vector<DeclarationProblem> DeclarationEntry::check() const {
 
     // 扶養控除等: the employee, the spouse, the relatives.
     if (!d_.individualNumber.empty() && !validIndividualNumber(d_.individualNumber))
-        out.push_back({"本人の個人番号が正しくありません。12桁の番号を確かめてください。", "individualNumber"});
+        out.push_back({"本人の個人番号が正しくありません。12桁の番号を確かめてください。",
+                       "individualNumber"});
     if (d_.spouse)
         checkPerson(*d_.spouse, "配偶者", "spouse", -1, out);
     for (std::size_t i = 0; i < d_.relatives.size(); ++i) {
@@ -207,23 +225,27 @@ std::vector<DeclarationProblem> DeclarationEntry::check() const {
         const std::string who = whoOf(r, row);
         checkPerson(r, who, "relatives", row, out);
         if (!r.individualNumber.empty() && r.individualNumber == d_.individualNumber)
-            out.push_back({who + "の個人番号が本人のものと同じです。", "relatives.individualNumber", row});
+            out.push_back(
+                {who + "の個人番号が本人のものと同じです。", "relatives.individualNumber", row});
         if (d_.spouse && samePerson(r, *d_.spouse))
-            out.push_back({who + "は配偶者として入力されています。配偶者は扶養親族になりません。", "relatives.name", row});
+            out.push_back({who + "は配偶者として入力されています。配偶者は扶養親族になりません。",
+                           "relatives.name", row});
         for (std::size_t j = 0; j < i; ++j) {
             if (!samePerson(r, d_.relatives[j]))
                 continue;
             if (r.specifiedRelative != d_.relatives[j].specifiedRelative)
-                out.push_back({who + "が扶養親族と特定親族の両方に入力されています。", "relatives.specifiedRelative", row});
+                out.push_back({who + "が扶養親族と特定親族の両方に入力されています。",
+                               "relatives.specifiedRelative", row});
             else
                 out.push_back({who + "が二度入力されています。", "relatives.name", row});
         }
         if (r.specifiedRelative && r.birthDate && r.birthDate->year <= taxYear_) {
             const int age = *ageOf(r);
             if (age < 19 || age > 22)
-                out.push_back({who + "は" + yearEnd + "に" + std::to_string(age) +
-                                   "歳なので特定親族になりません。特定親族は19歳以上23歳未満の親族です。",
-                               "relatives.specifiedRelative", row});
+                out.push_back(
+                    {who + "は" + yearEnd + "に" + std::to_string(age) +
+                         "歳なので特定親族になりません。特定親族は19歳以上23歳未満の親族です。",
+                     "relatives.specifiedRelative", row});
             else if (incomeOf(r) <= kDependantIncomeLimit)
                 out.push_back({who + "は所得が" + yen(incomeOf(r)) +
                                    "で62万円以下なので、特定親族ではなく特定扶養親族です。",
@@ -233,12 +255,14 @@ std::vector<DeclarationProblem> DeclarationEntry::check() const {
 
     // 保険料: 国民年金保険料等 is part of the declared social insurance.
     if (d_.insurance.nationalPension > d_.insurance.declaredSocial)
-        out.push_back({"国民年金保険料等の金額が申告された社会保険料を超えています。", "insurance.nationalPension"});
+        out.push_back({"国民年金保険料等の金額が申告された社会保険料を超えています。",
+                       "insurance.nationalPension"});
 
     // 住宅借入金.
     const HousingLoan& h = d_.housing;
     if (h.credit % 100 != 0)
-        out.push_back({"住宅借入金等特別控除額は100円未満を切り捨てた額を入力してください。", "housing.credit"});
+        out.push_back({"住宅借入金等特別控除額は100円未満を切り捨てた額を入力してください。",
+                       "housing.credit"});
     if (h.possible > 0 && h.credit > h.possible)
         out.push_back({"住宅借入金等特別控除額が控除可能額を超えています。", "housing.credit"});
     if (h.credit > 0 && h.count < 1)
@@ -257,14 +281,17 @@ std::vector<DeclarationProblem> DeclarationEntry::check() const {
         if (p.pay <= 0)
             out.push_back({"前職の支払金額を入力してください。", "previous.pay"});
         if (p.leftOn && p.leftOn->year != taxYear_)
-            out.push_back({"前職の退職年月日は" + std::to_string(taxYear_) + "年中の日付を入力してください。",
-                           "previous.leftOn"});
+            out.push_back(
+                {"前職の退職年月日は" + std::to_string(taxYear_) + "年中の日付を入力してください。",
+                 "previous.leftOn"});
         if (p.mutualAid > p.socialInsurance)
-            out.push_back({"前職の小規模企業共済等掛金が社会保険料等の金額を超えています。", "previous.mutualAid"});
+            out.push_back({"前職の小規模企業共済等掛金が社会保険料等の金額を超えています。",
+                           "previous.mutualAid"});
     }
 
     // 住所 and the settlement.
-    if (!d_.municipalityCode.empty() && (d_.municipalityCode.size() != 6 || !allDigits(d_.municipalityCode)))
+    if (!d_.municipalityCode.empty() &&
+        (d_.municipalityCode.size() != 6 || !allDigits(d_.municipalityCode)))
         out.push_back({"地方公共団体コードは6桁の数字で入力してください。", "municipalityCode"});
     if (d_.settlementPeriod < 0 || d_.settlementPeriod > 15)
         out.push_back({"過不足を精算する月は0から15の間で入力してください。", "settlementPeriod"});

@@ -24,26 +24,27 @@ bool validIndividualNumber(std::string_view digits);
 int individualNumberCheckDigit(std::string_view elevenDigits);
 
 // The limits the checks and the kinds shown use (令和8年分).
-inline constexpr std::int64_t kDependantIncomeLimit = 620000;        // 扶養親族, 同一生計配偶者
-inline constexpr std::int64_t kSpecifiedRelativeIncomeLimit = 1230000; // 特定親族特別控除 ends above
-inline constexpr std::int64_t kSpouseSpecialIncomeLimit = 1330000;     // 配偶者特別控除 ends above
+inline constexpr std::int64_t kDependantIncomeLimit = 620000; // 扶養親族, 同一生計配偶者
+inline constexpr std::int64_t kSpecifiedRelativeIncomeLimit =
+    1230000; // 特定親族特別控除 ends above
+inline constexpr std::int64_t kSpouseSpecialIncomeLimit = 1330000; // 配偶者特別控除 ends above
 
 // What a person of the declarations is for the year-end, as shown next to him.
 enum class RelativeKind {
-    Under16,            // 16歳未満 (no 扶養控除, counted for the municipality)
-    General,            // 一般の控除対象扶養親族
-    Specified,          // 特定扶養親族 (19–22)
-    Elderly,            // 老人扶養親族 (70+)
-    ElderlyTogether,    // 同居老親等
-    SpecifiedRelative,  // 特定親族 (19–22, 所得 over the dependant limit)
-    NotDependant,       // 所得 too high, or no birth date
+    Under16,           // 16歳未満 (no 扶養控除, counted for the municipality)
+    General,           // 一般の控除対象扶養親族
+    Specified,         // 特定扶養親族 (19–22)
+    Elderly,           // 老人扶養親族 (70+)
+    ElderlyTogether,   // 同居老親等
+    SpecifiedRelative, // 特定親族 (19–22, 所得 over the dependant limit)
+    NotDependant,      // 所得 too high, or no birth date
 };
 std::string relativeKindText(RelativeKind kind);
 
 struct DeclarationProblem {
     std::string message; // UTF-8, as the message box shows it
-    std::string field;   // the control to focus: "individualNumber", "spouse.birthDate", "relatives"…
-    int row = -1;        // the relatives table's row, when the problem is in it
+    std::string field; // the control to focus: "individualNumber", "spouse.birthDate", "relatives"…
+    int row = -1;      // the relatives table's row, when the problem is in it
 };
 
 class DeclarationEntry {
@@ -74,8 +75,8 @@ public:
     std::vector<DeclarationProblem> check() const;
 
 private:
-    void checkPerson(const Relative& person, const std::string& who, const std::string& field, int row,
-                     std::vector<DeclarationProblem>& out) const;
+    void checkPerson(const Relative& person, const std::string& who, const std::string& field,
+                     int row, std::vector<DeclarationProblem>& out) const;
 
     int taxYear_;
     EmployeeDeclarations d_;

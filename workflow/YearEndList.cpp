@@ -69,8 +69,9 @@ std::string settlementQuestion(const std::vector<YearEndLine>& lines) {
         ++count;
         (l.b27 < 0 ? refund : collect) += l.b27 < 0 ? -l.b27 : l.b27;
     }
-    return "年末調整の過不足税額を" + std::to_string(count) + "人の給与に反映します。\r超過額の合計 " +
-           formatAmount(0, refund) + "円、不足額の合計 " + formatAmount(0, collect) + "円\rよろしいですか？";
+    return "年末調整の過不足税額を" + std::to_string(count) +
+           "人の給与に反映します。\r超過額の合計 " + formatAmount(0, refund) + "円、不足額の合計 " +
+           formatAmount(0, collect) + "円\rよろしいですか？";
 }
 
 } // namespace paydesk

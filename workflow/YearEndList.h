@@ -16,8 +16,8 @@ class YearEndSession;
 
 struct YearEndLine {
     std::string recordId;
-    std::string code; // UTF-8
-    std::string name; // UTF-8
+    std::string code;     // UTF-8
+    std::string name;     // UTF-8
     std::int64_t b07 = 0; // 給与等の総額
     std::int64_t b08 = 0; // 徴収税額の合計
     std::int64_t b26 = 0; // 年調年税額
@@ -26,7 +26,7 @@ struct YearEndLine {
     std::string whyNot;    // when not adjusted
     bool declared = false; // the side file holds his declarations
     std::optional<Date> fixedOn;
-    bool stale = false;    // 確定 and the data changed since
+    bool stale = false; // 確定 and the data changed since
     int settlementPeriod = 12;
 
     // "超過 36,901", "不足 1,200" or "0".
