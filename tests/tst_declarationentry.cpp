@@ -309,3 +309,37 @@ TEST(DeclarationEntryRows, RelativesAreAddedAtTheEndAndRemovedByRow) {
     entry.removeRelative(5);
     EXPECT_EQ(entry.declarations().relatives.size(), 1u);
 }
+
+TEST(EmployerChecks, NumbersAndMunicipalityCodes) {
+    struct Case {
+        const char* what;
+        std::function<void(EmployerYearEnd&)> change;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"complete",
+         [](auto& e) {
+             e.corporateNumber = "1234567890123";
+             e.municipalityNumbers["131016"] = "00012345";
+         },
+         {}},
+        {"none given", [](auto&) {}, {}},
+        {"short corporate number",
+         [](auto& e) { e.corporateNumber = "123456789012"; },
+         {"法人番号は13桁の数字で入力してください。"}},
+        {"bad code",
+         [](auto& e) { e.municipalityNumbers["13101"] = "1"; },
+         {"地方公共団体コード「13101」は6桁の数字で入力してください。"}},
+        {"code without number",
+         [](auto& e) { e.municipalityNumbers["131016"] = ""; },
+         {"地方公共団体コード 131016 の指定番号を入力してください。"}},
+    };
+    for (const Case& c : cases) {
+        EmployerYearEnd e;
+        c.change(e);
+        std::vector<std::string> messages;
+        for (const DeclarationProblem& p : checkEmployer(e))
+            messages.push_back(p.message);
+        EXPECT_EQ(messages, c.messages) << c.what;
+    }
+}

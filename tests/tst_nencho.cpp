@@ -399,3 +399,37 @@ TEST(NenchoMenu, TheSetupMenuOffersTheYearEnd) {
     EXPECT_EQ(tray.sbNencho->text().toStdString(), "年末調整…");
     EXPECT_EQ(tray.sbNencho->parentWidget(), tray.pnSetup);
 }
+
+TEST_F(Nencho, TheEmployersPageSavesIntoTheSideFileAndRefusesABadCode) {
+    TfmNenchoCompany& company = *window.companyForm();
+    company.edit(*window.session());
+    company.field("corporateNumber")->setText(QStringLiteral("1234567890123"));
+    company.field("name")->setText(QStringLiteral("株式会社みどり商会"));
+    company.field("address")->setText(QStringLiteral("東京都千代田区神田1-2-3"));
+    company.specialDates()->setChecked(true);
+    QTableWidget* m = company.municipalities();
+    m->insertRow(0);
+    m->setItem(0, 0, new QTableWidgetItem(QStringLiteral("13101")));
+    m->setItem(0, 1, new QTableWidgetItem(QStringLiteral("00012345")));
+    company.setResult(0);
+    company.bbOkClick();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "地方公共団体コード「13101」は6桁の数字で入力してください。"});
+    EXPECT_EQ(company.result(), 0);
+    EXPECT_FALSE(fs::exists(folder.sideFile()));
+
+    m->item(0, 0)->setText(QStringLiteral("131016"));
+    company.bbOkClick();
+    EXPECT_EQ(company.result(), QDialog::Accepted);
+    const EmployerYearEnd e = readYearEndFile(folder.sideFile(), 2026).employer;
+    EXPECT_EQ(e.corporateNumber, "1234567890123");
+    EXPECT_EQ(e.name, "株式会社みどり商会");
+    EXPECT_EQ(e.address, "東京都千代田区神田1-2-3");
+    EXPECT_TRUE(e.specialPaymentDates);
+    EXPECT_EQ(e.municipalityNumbers, (std::map<std::string, std::string>{{"131016", "00012345"}}));
+
+    // Shown again as stored.
+    company.edit(*window.session());
+    EXPECT_EQ(company.field("name")->text().toStdString(), "株式会社みどり商会");
+    EXPECT_EQ(company.municipalities()->rowCount(), 1);
+}
