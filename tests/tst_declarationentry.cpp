@@ -1,6 +1,8 @@
 // The declarations entry without its form: individual numbers, ages on
 // 31 December, the kind of each dependant and the checks of OK.
 #include "DeclarationEntry.h"
+#include "YearEndList.h"
+#include "YearPay.h"
 
 #include <gtest/gtest.h>
 
@@ -342,4 +344,20 @@ TEST(EmployerChecks, NumbersAndMunicipalityCodes) {
             messages.push_back(p.message);
         EXPECT_EQ(messages, c.messages) << c.what;
     }
+}
+
+// The window opens on the year the open period is paid in: a 翌月払い
+// employer's December salary belongs to the next year.
+TEST(YearEndWindowYear, IsThePayYearOfTheOpenPeriod) {
+    PeriodBlock block;
+    BasicInfo info = block.basicInfo();
+    info.setCompanyName("K"); // basic info that is set
+    info.set(BasicInfo::Int::Payday, 25);
+    const FileHeader header{};
+    const EraYear r8{"令和", 8};
+    EXPECT_EQ(defaultTaxYear(periodPayDate(12, r8, info, header), 2030), 2026);
+    info.set(BasicInfo::Int::PaydayNextMonth, 1);
+    EXPECT_EQ(defaultTaxYear(periodPayDate(12, r8, info, header), 2030), 2027);
+    EXPECT_EQ(defaultTaxYear(periodPayDate(11, r8, info, header), 2030), 2026);
+    EXPECT_EQ(defaultTaxYear(std::nullopt, 2030), 2030) << "a period without a pay date";
 }
