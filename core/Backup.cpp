@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Records.h"
 #include "SettingsStore.h"
+#include "YearEndDeclarations.h"
 #include "YearlyDataFile.h"
 
 #include <algorithm>
@@ -45,6 +46,20 @@ std::string restoredBytes(const fs::path& source, std::string bytes) {
         break;
     }
     throw DataCheckError(source, sizeReason(bytes.size()));
+}
+
+// A side file that would be refused when its year is opened is refused
+// now, before anything is written.
+void checkYearEndFile(const fs::path& file, const std::string& bytes, int year) {
+    try {
+        const YearEndData data = parseYearEndData(bytes, file);
+        if (data.taxYear != year)
+            throw DataCheckError(file, std::to_string(data.taxYear) + " 年分の年末調整のファイルです。");
+    } catch (const DataCheckError&) {
+        throw;
+    } catch (const IoError& e) {
+        throw DataCheckError(file, e.reason());
+    }
 }
 
 void planSettings(CopyPlan& plan, const fs::path& source, const fs::path& target) {
@@ -136,9 +151,26 @@ std::vector<fs::path> dataFilesIn(const fs::path& folder) {
     return files;
 }
 
+std::vector<fs::path> yearEndFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && parseYearEndFileName(it->path().filename().string()))
+            files.push_back(it->path());
+    }
+    if (ec)
+        throw IoError(folder, "", ec.value());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 CopyPlan planBackup(const SettingsStore& store, const fs::path& to) {
     CopyPlan plan;
     for (const fs::path& file : dataFilesIn(store.dataFolder()))
+        plan.files.push_back({to / file.filename(), readRequired(file)});
+    for (const fs::path& file : yearEndFilesIn(store.dataFolder()))
         plan.files.push_back({to / file.filename(), readRequired(file)});
     plan.files.push_back({to / store.file().filename(), readRequired(store.file())});
     return plan;
@@ -150,6 +182,13 @@ CopyPlan planRestore(const SettingsStore& store, const fs::path& from) {
     for (const fs::path& file : dataFilesIn(from))
         plan.files.push_back(
             {dataFolder / file.filename(), restoredBytes(file, readRequired(file))});
+    for (const fs::path& file : yearEndFilesIn(from)) {
+        const int year = *parseYearEndFileName(file.filename().string());
+        std::string bytes = readRequired(file);
+        checkYearEndFile(file, bytes, year);
+        // Named as the program names it, whatever the letter case of ".txt".
+        plan.files.push_back({dataFolder / yearEndFileName(year), std::move(bytes)});
+    }
     planSettings(plan, from / store.file().filename(), store.file());
     return plan;
 }

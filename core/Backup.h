@@ -87,13 +87,18 @@ struct CopyPlan {
 // The data files of a folder, sorted by name: regular files ending ".dat".
 std::vector<std::filesystem::path> dataFilesIn(const std::filesystem::path& folder);
 
-// Backup: every data file and the settings file, as they are, into the
-// folder. A file that cannot be read throws IoError.
+// The year-end side files of a folder ("令和8年年末調整.txt"), sorted by
+// name: regular files with the name of a tax year's side file.
+std::vector<std::filesystem::path> yearEndFilesIn(const std::filesystem::path& folder);
+
+// Backup: every data file, every year-end side file and the settings file,
+// as they are, into the folder. A file that cannot be read throws IoError.
 CopyPlan planBackup(const SettingsStore& store, const std::filesystem::path& to);
 
 // Restore: from the folder into the data folder and the settings file.
-// Throws DataCheckError when the settings file is missing or a data file
-// is of an unknown size, IoError when one cannot be read.
+// Throws DataCheckError when the settings file is missing, a data file is
+// of an unknown size or a side file is not one of its year, IoError when
+// one cannot be read.
 CopyPlan planRestore(const SettingsStore& store, const std::filesystem::path& from);
 
 // Migration from the previous version's settings folder. Its data files

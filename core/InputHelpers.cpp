@@ -304,6 +304,22 @@ int daysInMonth(int year, int month) {
     return days[month - 1];
 }
 
+bool isRealDate(const Date& d) {
+    return d.year >= 1868 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+           d.day <= daysInMonth(d.year, d.month);
+}
+
+std::optional<Date> dateFromYmd(std::int32_t v) {
+    const Date d{v / 10000, v / 100 % 100, v % 100};
+    if (v <= 0 || !isRealDate(d))
+        return std::nullopt;
+    return d;
+}
+
+std::int32_t ymdOf(const Date& d) {
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
 PaydayTexts paydayTexts(const EraYear& era, int period, int payday, bool nextMonth) {
     if (period < 1 || period > 12)
         throw std::out_of_range("payday texts are for salary months");

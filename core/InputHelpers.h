@@ -113,4 +113,11 @@ PaydayTexts paydayTexts(const EraYear& era, int period, int payday, bool nextMon
 // Days in a month of a Gregorian year.
 int daysInMonth(int year, int month);
 
+// Whether the date exists in the calendar (1868 onwards, the first era).
+bool isRealDate(const Date& date);
+// Dates kept in a record as an Int32 yyyymmdd, 0 = none: none for 0 or a
+// number that is not a real date.
+std::optional<Date> dateFromYmd(std::int32_t yyyymmdd);
+std::int32_t ymdOf(const Date& date);
+
 } // namespace paydesk

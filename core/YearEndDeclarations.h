@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the employees declare for the year-end adjustment (扶養控除等申告書,
@@ -38,6 +39,8 @@ struct Relative {
     NonResident nonResident = NonResident::No;
     bool specifiedRelative = false; // declared as 特定親族 on the combined form
     std::optional<Date> changeDate; // 異動 (joined or left the household during the year)
+
+    bool operator==(const Relative&) const = default;
 };
 
 // 小規模企業共済等掛金 by kind.
@@ -46,6 +49,8 @@ struct MutualAid {
     std::int64_t corporateDc = 0;      // 企業型確定拠出年金 (加入者掛金)
     std::int64_t individualDc = 0;     // 個人型確定拠出年金 (iDeCo)
     std::int64_t disabilityMutual = 0; // 心身障害者扶養共済
+
+    bool operator==(const MutualAid&) const = default;
 };
 
 // Premiums paid in the year, as declared (not yet deductions).
@@ -60,12 +65,16 @@ struct InsurancePremiums {
     std::int64_t declaredSocial = 0;  // 社会保険料 paid by the employee himself (国民年金 etc.)
     std::int64_t nationalPension = 0; // of which 国民年金保険料等 (printed on the slip)
     MutualAid mutualAid;
+
+    bool operator==(const InsurancePremiums&) const = default;
 };
 
 struct HousingResidence {
     std::optional<Date> moveIn; // 居住開始年月日
     std::string kind;           // 区分: 住, 認, 震 (and 特例 markers as printed)
     std::int64_t yearEndBalance = 0; // 年末残高
+
+    bool operator==(const HousingResidence&) const = default;
 };
 
 struct HousingLoan {
@@ -73,6 +82,8 @@ struct HousingLoan {
     std::int64_t possible = 0; // 住宅借入金等特別控除可能額
     int count = 0;             // 適用数
     std::vector<HousingResidence> residences; // up to two
+
+    bool operator==(const HousingLoan&) const = default;
 };
 
 // The previous employer's 源泉徴収票 (前職分).
@@ -88,6 +99,8 @@ struct PreviousEmployer {
     std::int64_t socialInsurance = 0; // 社会保険料等の金額
     std::int64_t mutualAid = 0;       // うち 小規模企業共済等掛金
     std::int64_t withheld = 0;        // 源泉徴収税額
+
+    bool operator==(const PreviousEmployer&) const = default;
 };
 
 // One employee's declarations, keyed by the record ID of the employee record.
@@ -113,6 +126,8 @@ struct EmployeeDeclarations {
     PreviousEmployer previous;
     std::optional<Date> hiredOn; // when the record holds none
     std::optional<Date> leftOn;
+
+    bool operator==(const EmployeeDeclarations&) const = default;
 };
 
 // The employer's year-end data (once per year).
@@ -124,6 +139,8 @@ struct EmployerYearEnd {
     std::string taxOfficeNumber; // 税務署 整理番号
     bool specialPaymentDates = false; // 納期の特例
     std::map<std::string, std::string> municipalityNumbers; // 地方公共団体コード -> 特別徴収義務者 指定番号
+
+    bool operator==(const EmployerYearEnd&) const = default;
 };
 
 // The boxes of one stored result and what they were computed from.
@@ -131,6 +148,8 @@ struct StoredYearEndResult {
     std::optional<Date> fixedOn;              // 確定 date
     std::map<std::string, std::int64_t> boxes; // "b07".."b27" and the other figures the result keeps
     std::string inputHash;                    // "sha256:…" of the inputs and the pay used
+
+    bool operator==(const StoredYearEndResult&) const = default;
 };
 
 // One tax year's side file.
@@ -139,19 +158,36 @@ struct YearEndData {
     EmployerYearEnd employer;
     std::map<std::string, EmployeeDeclarations> employees; // by record ID
     std::map<std::string, StoredYearEndResult> results;    // by record ID
+
+    bool operator==(const YearEndData&) const = default;
 };
 
-// "令和8年年末調整.txt" for the tax year 2026 (UTF-8).
+// "令和8年年末調整.txt" for the tax year 2026 (UTF-8): the era of 31 December.
 std::string yearEndFileName(int taxYear);
+// The tax year of such a name (".txt" in any letter case); none for any other
+// name, including an era year that does not name 31 December (平成31).
+std::optional<int> parseYearEndFileName(std::string_view utf8Name);
+
+// An individual number as screens and copies show it: every character but
+// the last four as "*" ("********9012"); a number of four characters or
+// fewer is masked whole.
+std::string maskIndividualNumber(std::string_view number);
 
 // The text form: UTF-8, LF, "#PD3NENCHO 1" first, keys in one fixed order so
-// that equal data give equal bytes.
+// that equal data give equal bytes. Every key of a part that is there is
+// written, zero or empty as well, with the form's label as a comment. Data
+// the reader would refuse (an amount out of range, an individual number that
+// is not 12 digits, text that is not UTF-8) throws std::invalid_argument with
+// the reason in Japanese, so that no file is written that cannot be read.
 std::string formatYearEndData(const YearEndData& data);
-// Throws IoError naming the line for text that is not such a file.
+// Throws IoError naming the file and the line for text that is not such a
+// file: another first line, a malformed line, a duplicate key or section, an
+// unknown key, a number out of range or a date that does not exist.
 YearEndData parseYearEndData(std::string_view text, const std::filesystem::path& file);
 
-// An absent file reads as empty data of the year; writes are atomic and
-// private like every data file.
+// An absent file reads as empty data of the year; a file of another year is
+// refused. Writes are atomic and private like every data file, under the
+// folder lock of the yearly files.
 YearEndData readYearEndFile(const std::filesystem::path& path, int taxYear);
 void writeYearEndFile(const std::filesystem::path& path, const YearEndData& data);
 

@@ -1,6 +1,7 @@
 #include "YearlyDataFile.h"
 
 #include "FileIo.h"
+#include "InputHelpers.h"
 #include "ProfileFile.h"
 #include "SettingsStore.h"
 
@@ -146,6 +147,12 @@ void validateEmployee(const EmployeeRecord& e, const std::filesystem::path& file
     checkRange(file, where, "在籍区分", e.get(EmployeeRecord::Byte::Status), 0, 3);
     checkRange(file, where, "税額表の区分", e.get(EmployeeRecord::Byte::TaxColumn), 0, 1);
     checkRange(file, where, "健康保険の等級", e.healthGrade(), 0, 80);
+    for (auto [field, name] : {std::pair{EmployeeRecord::Int::HiredOn, "入社年月日"},
+                               std::pair{EmployeeRecord::Int::LeftOn, "退職年月日"}}) {
+        const std::int32_t date = e.get(field);
+        if (date != 0 && !dateFromYmd(date))
+            damaged(file, where, name, std::to_string(date));
+    }
 }
 
 void validatePeriod(const PeriodBlock& block, const std::filesystem::path& file, int period,

@@ -5,12 +5,14 @@
 #include "FileIo.h"
 #include "Platform.h"
 #include "SettingsStore.h"
+#include "YearEndDeclarations.h"
 #include "YearlyDataFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
 #include <fstream>
+#include <sys/stat.h>
 #include "support/FolderSnapshot.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -29,6 +31,16 @@ namespace {
 constexpr const char* kYear = "令和8年給与･賞与.dat";
 constexpr const char* kOldYear = "令和2年給与･賞与.dat";
 constexpr const char* kTemplate = "社員情報.dat";
+constexpr const char* kSide = "令和8年年末調整.txt";
+
+// A year-end side file of the year whose employer has the name.
+std::string sideFile(int year, const std::string& name) {
+    YearEndData data;
+    data.taxYear = year;
+    data.employer.name = name;
+    data.employees["100405_093012"].individualNumber = "123456789012";
+    return formatYearEndData(data);
+}
 
 // Bytes that differ from position to position and between seeds, never zero,
 // so that a shifted or dropped range shows.
@@ -59,6 +71,7 @@ protected:
         writeBytes(store.file(), "[Option]\nCorpName=current\n");
         writeBytes(store.dataFolder() / kYear, patterned(kYearlyFileSize, 1));
         writeBytes(store.dataFolder() / kTemplate, patterned(kTemplateFileSize, 2));
+        writeBytes(store.dataFolder() / kSide, sideFile(2026, "見本商事"));
     }
 
     TempDir dir;
@@ -185,6 +198,14 @@ TEST_F(BackupTest, ARestoreThatFailsAnyCheckChangesNothing) {
         {"a previous-version file one byte long",
          {{kOldYear, patterned(kPreviousYearlyFileSize + 1, 6)}, {"Paydesk.ini", ini}}},
         {"a template of the wrong size", {{kTemplate, patterned(701, 6)}, {"Paydesk.ini", ini}}},
+        {"a damaged side file",
+         {{kYear, patterned(kYearlyFileSize, 6)},
+          {kSide, "#PD3NENCHO 1\nnen = 2026\n[kaisha]\nmeishou\n"},
+          {"Paydesk.ini", ini}}},
+        {"a foreign file under a side file's name", {{kSide, ini}, {"Paydesk.ini", ini}}},
+        {"a side file of another year under this year's name",
+         {{kSide, sideFile(2027, "翌年")}, {"Paydesk.ini", ini}}},
+        {"a side file of a newer version", {{"令和9年年末調整.TXT", "#PD3NENCHO 2\nnen = 2027\n"}, {"Paydesk.ini", ini}}},
     };
     const auto dataBefore = snapshot(store.dataFolder());
     const std::string settingsBefore = bytesOf(store.file());
@@ -202,6 +223,31 @@ TEST_F(BackupTest, ARestoreThatFailsAnyCheckChangesNothing) {
         EXPECT_TRUE(sameFiles(snapshot(store.dataFolder()), dataBefore));
         EXPECT_EQ(bytesOf(store.file()), settingsBefore);
     }
+}
+
+TEST_F(BackupTest, TheYearEndSideFilesGoIntoTheBackupAndComeBackWithTheRestore) {
+    const std::string before = bytesOf(store.dataFolder() / kSide);
+    writeBytes(store.dataFolder() / "令和7年年末調整.txt", sideFile(2025, "前年"));
+    writeBytes(store.dataFolder() / "年末調整メモ.txt", "not a side file");
+    ASSERT_TRUE(backupTo(store, backup, messages));
+    EXPECT_EQ(bytesOf(backup / kSide), before);
+    EXPECT_EQ(bytesOf(backup / "令和7年年末調整.txt"), sideFile(2025, "前年"));
+    EXPECT_FALSE(fs::exists(backup / "年末調整メモ.txt")) << "only the program's own files";
+
+    writeYearEndFile(store.dataFolder() / kSide, parseYearEndData(sideFile(2026, "変更後"), kSide));
+    fs::remove(store.dataFolder() / "令和7年年末調整.txt");
+    // A side file copied by hand with another letter case, and a file of
+    // another kind that the restore leaves where it is.
+    writeBytes(backup / "令和9年年末調整.TXT", sideFile(2027, "翌年"));
+    writeBytes(backup / "年末調整.txt", "notes");
+    ASSERT_TRUE(restoreFrom(store, backup, messages));
+    EXPECT_EQ(bytesOf(store.dataFolder() / kSide), before);
+    EXPECT_EQ(bytesOf(store.dataFolder() / "令和7年年末調整.txt"), sideFile(2025, "前年"));
+    EXPECT_EQ(bytesOf(store.dataFolder() / "令和9年年末調整.txt"), sideFile(2027, "翌年"));
+    EXPECT_FALSE(fs::exists(store.dataFolder() / "年末調整.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat((store.dataFolder() / kSide).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(BackupTest, AnInterruptedRestoreLeavesNoHalfFile) {

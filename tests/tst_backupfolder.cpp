@@ -211,7 +211,10 @@ TEST_F(BackupCommandTest, BadArgumentsExitWithTwo) {
 }
 
 TEST_F(BackupCommandTest, BackupThenRestoreOnTheProgramsFolders) {
+    const std::string side = "#PD3NENCHO 1\nnen = 2026\n[kaisha]\nmeishou = 見本商事\n";
+    writeBytes(store.dataFolder() / "令和8年年末調整.txt", side);
     ASSERT_EQ(run({"backup", "--to", backup.string()}), 0) << err.str();
+    EXPECT_EQ(bytesOf(backup / "令和8年年末調整.txt"), side);
     EXPECT_EQ(bytesOf(backup / "Paydesk.ini"), "[Option]\nCorpName=current\n");
     EXPECT_EQ(fs::file_size(backup / "令和8年給与･賞与.dat"), kYearlyFileSize);
     EXPECT_FALSE(store.backupPath() == backup.string())
@@ -223,8 +226,10 @@ TEST_F(BackupCommandTest, BackupThenRestoreOnTheProgramsFolders) {
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=changed\n") << "not confirmed";
     EXPECT_EQ(run({"restore", "--from", backup.string()}), 1) << "no answer is no";
 
+    writeBytes(store.dataFolder() / "令和8年年末調整.txt", "#PD3NENCHO 1\nnen = 2026\n");
     EXPECT_EQ(run({"restore", "--from", backup.string()}, "y\n"), 0) << err.str();
     EXPECT_EQ(bytesOf(store.file()), "[Option]\nCorpName=current\n");
+    EXPECT_EQ(bytesOf(store.dataFolder() / "令和8年年末調整.txt"), side);
     EXPECT_FALSE(fs::exists(lock)) << "the lock is given back";
 
     writeBytes(store.file(), "[Option]\nCorpName=changed\n");
@@ -257,6 +262,15 @@ TEST_F(BackupCommandTest, ABadFolderIsReportedAndChangesNothing) {
     EXPECT_TRUE(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat") ==
                 std::string(kYearlyFileSize, '\1'));
     EXPECT_FALSE(fs::exists(lock));
+
+    // A damaged side file: the one line names the file and its line.
+    writeBytes(backup / "令和8年給与･賞与.dat", std::string(kYearlyFileSize, '\2'));
+    writeBytes(backup / "令和8年年末調整.txt", "#PD3NENCHO 1\nnen = 2026\n[kaisha]\nmeishou\n");
+    EXPECT_EQ(run({"restore", "--from", backup.string(), "--yes"}), 1);
+    EXPECT_NE(err.str().find("令和8年年末調整.txt 4 行目"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";
+    EXPECT_TRUE(bytesOf(store.dataFolder() / "令和8年給与･賞与.dat") ==
+                std::string(kYearlyFileSize, '\1'));
 
     EXPECT_EQ(run({"backup", "--to", (backup / "令和8年給与･賞与.dat" / "x").string()}), 1);
     const std::string backupFailed = std::string("paydesk-cli: ") + std::string(kBackupFailed);

@@ -100,6 +100,13 @@ TEST_F(DamagedPeriod, EachDamagedFieldIsRefusedByNameAndOpensNowhere) {
          "2)。データが壊れています。"},
         {"health grade", [](PeriodBlock& b) { b.employee(7).setHealthGrade(500); },
          "期間 4 の社員 7 の「健康保険の等級」が正しくありません(値 500)。データが壊れています。"},
+        {"hire date", [](PeriodBlock& b) { b.employee(7).set(Emp::Int::HiredOn, 20260230); },
+         "期間 4 の社員 7 の「入社年月日」が正しくありません(値 20260230)。データが壊れています。"},
+        {"leaving date", [](PeriodBlock& b) { b.employee(7).set(Emp::Int::LeftOn, -1); },
+         "期間 4 の社員 7 の「退職年月日」が正しくありません(値 -1)。データが壊れています。"},
+        {"a leaving date of two digits",
+         [](PeriodBlock& b) { b.employee(7).set(Emp::Int::LeftOn, 31); },
+         "期間 4 の社員 7 の「退職年月日」が正しくありません(値 31)。データが壊れています。"},
     };
     for (const Case& c : cases) {
         storeDamaged(c.damage);
@@ -141,6 +148,8 @@ TEST_F(DamagedPeriod, WhatTheEntryCanStoreIsNoDamage) {
         b.basicInfo().set(BasicInfo::Int::ScheduledDays, -9);
         b.deduction(7).set(Deduction::YearEndSettlement, -30840); // a refund
         b.deduction(7).setManual(Deduction::YearEndSettlement, true);
+        b.employee(7).set(Emp::Int::HiredOn, 20240229);
+        b.employee(7).set(Emp::Int::LeftOn, 0);
     });
     PeriodBlock block;
     EXPECT_NO_THROW(loadPeriod(file, 4, block));

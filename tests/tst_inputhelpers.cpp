@@ -244,3 +244,22 @@ TEST(InputHelpers, OverwriteTypingKeepsDoubleByteCharactersWhole) {
     EXPECT_TRUE(overwriteTyping(u, static_cast<unsigned char>(kawa[1])));
     EXPECT_EQ(u.text, "1" + kawa);
 }
+
+TEST(InputHelpers, RecordDatesAreRealDatesOrNone) {
+    struct Case {
+        std::int32_t value;
+        std::optional<Date> date;
+    } cases[] = {
+        {20260401, Date{2026, 4, 1}}, {20240229, Date{2024, 2, 29}},  {20000229, Date{2000, 2, 29}},
+        {18680101, Date{1868, 1, 1}}, {99991231, Date{9999, 12, 31}}, {0, std::nullopt},
+        {-20260401, std::nullopt},    {20250229, std::nullopt},       {21000229, std::nullopt},
+        {20261301, std::nullopt},     {20260400, std::nullopt},       {20260431, std::nullopt},
+        {18671231, std::nullopt},     {2026041, std::nullopt},        {20260001, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dateFromYmd(c.value), c.date) << c.value;
+        if (c.date) {
+            EXPECT_EQ(ymdOf(*c.date), c.value);
+        }
+    }
+}

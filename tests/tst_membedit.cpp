@@ -196,6 +196,15 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
     EXPECT_EQ(texts, std::vector<std::string>{"健康保険等級表から健康･介護･厚生年金保険料と\r厚生年金基金の掛け金をセットします。"});
 }
 
+TEST_F(MembEdit, TheChildSupportAmountIsKeptWhenTheEmployeeIsSaved) {
+    open(1);
+    set("edSienkin", "414");
+    form.bbOkClick();
+    EXPECT_EQ(period.employee(1).get(Emp::Int::ChildSupportPremium), 414);
+    open(1);
+    EXPECT_EQ(form.field("edSienkin")->text().trimmed(), QStringLiteral("414"));
+}
+
 TEST_F(MembEdit, ANewEmployeeIsNeverLostWhenEverySlotIsTaken) {
     for (int slot = 1; slot <= kSlotCount; ++slot)
         period.employee(slot).set(Emp::Text::RecordId, "x" + std::to_string(slot));
@@ -337,6 +346,167 @@ TEST_F(MembEdit, ButtonsWithoutFocusSeeTheTypedFieldChecked) {
     EXPECT_EQ(pay->text(), QStringLiteral("        0"));
     open(-1);
     EXPECT_EQ(form.fromFields().record().get(Emp::Int::BasicPay), 0) << "the template holds no refused amount";
+}
+
+namespace {
+
+struct TypedFields {
+    int era;
+    const char* year;
+    const char* month;
+    const char* day;
+};
+
+} // namespace
+
+TEST_F(MembEdit, HireAndLeavingDatesAreEraDatesCheckedAtOk) {
+    add("山田太郎");
+    const auto type = [this](const char* prefix, TypedFields t) {
+        form.findChild<QComboBox*>(QString::fromLatin1("cb%1G").arg(QLatin1String(prefix)))
+            ->setCurrentIndex(t.era);
+        set((std::string("ed") + prefix + "Y").c_str(), t.year);
+        set((std::string("ed") + prefix + "M").c_str(), t.month);
+        set((std::string("ed") + prefix + "D").c_str(), t.day);
+    };
+    const auto shown = [this](const char* prefix) {
+        const auto text = [&](const char* part) {
+            return form.field((std::string("ed") + prefix + part).c_str())->text().toStdString();
+        };
+        return std::to_string(form.findChild<QComboBox*>(
+                                      QString::fromLatin1("cb%1G").arg(QLatin1String(prefix)))
+                                  ->currentIndex()) +
+               "|" + text("Y") + "|" + text("M") + "|" + text("D");
+    };
+    struct Case {
+        const char* what;
+        TypedFields hired;
+        TypedFields left;
+        const char* message;          // "" when stored
+        std::int32_t hiredOn, leftOn; // stored, or kept from before on a refusal
+    };
+    const Case cases[] = {
+        {"令和8年4月1日 in service", {5, "8", "4", "1"}, {0, "", "", ""}, "", 20260401, 0},
+        {"平成31年5月1日 is 令和元年",
+         {4, "31", "5", "1"},
+         {5, "8", "11", "30"},
+         "",
+         20190501,
+         20261130},
+        {"an era alone is no date", {5, "", "", ""}, {3, "", "", ""}, "", 0, 0},
+        {"a day the month lacks",
+         {5, "8", "2", "29"},
+         {0, "", "", ""},
+         "入社年月日が正しくありません。",
+         0,
+         0},
+        {"a year without its era",
+         {0, "8", "4", "1"},
+         {0, "", "", ""},
+         "入社年月日が正しくありません。",
+         0,
+         0},
+        {"no day", {5, "8", "4", ""}, {0, "", "", ""}, "入社年月日が正しくありません。", 0, 0},
+        {"a leaving month 13",
+         {5, "8", "4", "1"},
+         {5, "8", "13", "1"},
+         "退職年月日が正しくありません。",
+         0,
+         0},
+        {"leaving before the hire",
+         {5, "8", "4", "1"},
+         {5, "8", "3", "31"},
+         "退職年月日が入社年月日より前です。",
+         0,
+         0},
+        {"leaving on the day of the hire",
+         {5, "8", "4", "1"},
+         {5, "8", "4", "1"},
+         "",
+         20260401,
+         20260401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(1);
+        QApplication::setActiveWindow(&form); // where a refusal puts the focus
+        const std::int32_t hiredBefore = period.employee(1).get(Emp::Int::HiredOn);
+        const std::int32_t leftBefore = period.employee(1).get(Emp::Int::LeftOn);
+        type("Nyusya", c.hired);
+        type("Taisya", c.left);
+        messages.shown.clear();
+        form.bbOkClick();
+        if (*c.message) {
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(
+                QApplication::focusWidget(),
+                form.field(std::string(c.message).starts_with("入社") ? "edNyusyaY" : "edTaisyaY"));
+            EXPECT_EQ(period.employee(1).get(Emp::Int::HiredOn), hiredBefore) << "nothing stored";
+            EXPECT_EQ(period.employee(1).get(Emp::Int::LeftOn), leftBefore);
+            continue;
+        }
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(period.employee(1).get(Emp::Int::HiredOn), c.hiredOn);
+        EXPECT_EQ(period.employee(1).get(Emp::Int::LeftOn), c.leftOn);
+    }
+
+    // Reopened, a date shows in the era of its day.
+    open(1);
+    EXPECT_EQ(shown("Nyusya"), "5| 8| 4| 1");
+    type("Taisya", {0, "", "", ""});
+    form.bbOkClick();
+    open(1);
+    EXPECT_EQ(shown("Taisya"), "0|||");
+    type("Nyusya", {4, "31", "4", "30"});
+    form.bbOkClick();
+    open(1);
+    EXPECT_EQ(shown("Nyusya"), "4|31| 4|30");
+    type("Nyusya", {4, "31", "5", "1"});
+    form.bbOkClick();
+    open(1);
+    EXPECT_EQ(shown("Nyusya"), "5| 1| 5| 1");
+
+    // Saving keeps the dates but clears the reserved bytes after them.
+    period.employee(1).setByteAt(600, 7);
+    open(1);
+    form.bbOkClick();
+    EXPECT_EQ(period.employee(1).get(Emp::Int::HiredOn), 20190501);
+    EXPECT_EQ(period.employee(1).byteAt(600), 0);
+
+    // The template never carries one employee's dates to the next.
+    type("Taisya", {5, "8", "12", "31"});
+    messages.answer(MessageAnswer::Yes);
+    form.sbNewBaseClick();
+    open(-1);
+    EXPECT_EQ(shown("Nyusya"), "0|||");
+    EXPECT_EQ(shown("Taisya"), "0|||");
+}
+
+TEST(EmployeeEditing, TypedServiceDatesAndTheirRecordNumbers) {
+    struct Case {
+        TypedDate typed;
+        std::int32_t value;
+    } cases[] = {
+        {{0, 0, 0, 0}, 0},         {{5, 0, 0, 0}, 0},        {{5, 8, 4, 1}, 20260401},
+        {{3, 64, 1, 7}, 19890107}, {{4, 1, 1, 8}, 19890108}, {{5, 8, 2, 30}, 20260230},
+        {{0, 8, 4, 1}, -1},        {{5, 0, 4, 1}, -1},       {{6, 8, 4, 1}, -1},
+        {{-1, 8, 4, 1}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(serviceDateValue(c.typed), c.value) << c.typed.era << " " << c.typed.year;
+    struct Back {
+        std::int32_t value;
+        TypedDate typed;
+    } backs[] = {
+        {0, {}},
+        {20260401, {5, 8, 4, 1}},
+        {20190430, {4, 31, 4, 30}},
+        {20190501, {5, 1, 5, 1}},
+        {20260230, {}},
+        {-1, {}},
+        {19000101, {1, 33, 1, 1}},
+    };
+    for (const Back& b : backs)
+        EXPECT_EQ(typedServiceDate(b.value), b.typed) << b.value;
 }
 
 TEST(EmployeeTemplate, IsPrivateAndADamagedOneIsRefused) {

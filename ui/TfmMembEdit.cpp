@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 namespace paydesk {
 namespace {
@@ -129,6 +130,11 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
     cbKeitai_ = combo("cbKeitai", {"月給", "日給", "時間給"}, false);
     cbSyugyo_ = combo("cbSyugyo", {"在職", "休職", "退職"}, false);
     cbBirthG_ = combo("cbBirthG", {"", "明治", "大正", "昭和", "平成"}, false);
+    cbNyusyaG_ = combo("cbNyusyaG", {}, false);
+    cbTaisyaG_ = combo("cbTaisyaG", {}, false);
+    for (QComboBox* c : {cbNyusyaG_, cbTaisyaG_})
+        for (const char* era : kServiceDateEras)
+            c->addItem(QString::fromUtf8(era));
     rbZeigaku0_ = radio("rbZeigaku0", "甲欄");
     rbZeigaku1_ = radio("rbZeigaku1", "乙欄");
     rbFurikomi_ = radio("rbFurikomi", "振込");
@@ -165,7 +171,8 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
         if (digits != s)
             account->setText(digits);
     });
-    for (const char* name : {"edBirthY", "edBirthM", "edBirthD"}) {
+    for (const char* name : {"edBirthY", "edBirthM", "edBirthD", "edNyusyaY", "edNyusyaM",
+                             "edNyusyaD", "edTaisyaY", "edTaisyaM", "edTaisyaD"}) {
         auto* f = new QLineEdit(this);
         f->setObjectName(QString::fromLatin1(name));
         f->setMaxLength(2);
@@ -196,6 +203,17 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
         birth->addWidget(new QLabel(QString::fromUtf8(unit), basic));
     }
     b->addRow(QStringLiteral("生年月日"), birth);
+    for (auto [caption, era, prefix] : {std::tuple{"入社年月日", cbNyusyaG_, "edNyusya"},
+                                        std::tuple{"退職年月日", cbTaisyaG_, "edTaisya"}}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(era);
+        for (auto [part, unit] :
+             {std::pair{"Y", "年"}, std::pair{"M", "月"}, std::pair{"D", "日"}}) {
+            row->addWidget(field((std::string(prefix) + part).c_str()));
+            row->addWidget(new QLabel(QString::fromUtf8(unit), basic));
+        }
+        b->addRow(QString::fromUtf8(caption), row);
+    }
     b->addRow(QStringLiteral("税額表"), radioRow({rbZeigaku0_, rbZeigaku1_}, basic));
     b->addRow(QStringLiteral("支給方法"), radioRow({rbFurikomi_, rbGenkin_}, basic));
     b->addRow(QStringLiteral("金融機関名"), field("edKinyu"));
@@ -301,6 +319,12 @@ TfmMembEdit::TfmMembEdit(Context context, MessageBox& messages, QWidget* parent)
         order.push_back(field(name));
     order.push_back(cbBirthG_);
     for (const char* name : {"edBirthY", "edBirthM", "edBirthD"})
+        order.push_back(field(name));
+    order.push_back(cbNyusyaG_);
+    for (const char* name : {"edNyusyaY", "edNyusyaM", "edNyusyaD"})
+        order.push_back(field(name));
+    order.push_back(cbTaisyaG_);
+    for (const char* name : {"edTaisyaY", "edTaisyaM", "edTaisyaD"})
         order.push_back(field(name));
     for (QWidget* w : std::initializer_list<QWidget*>{rbZeigaku0_, rbZeigaku1_, rbFurikomi_, rbGenkin_})
         order.push_back(w);
@@ -414,6 +438,18 @@ void TfmMembEdit::load(const EmployeeBytes& employee) {
     field("edBirthY")->setText(born ? QString::asprintf("%2d", r.get(Emp::Byte::BirthYear)) : QString());
     field("edBirthM")->setText(born ? QString::asprintf("%2d", r.get(Emp::Byte::BirthMonth)) : QString());
     field("edBirthD")->setText(born ? QString::asprintf("%2d", r.get(Emp::Byte::BirthDay)) : QString());
+    for (auto [value, era, prefix] :
+         {std::tuple{r.get(Emp::Int::HiredOn), cbNyusyaG_, "edNyusya"},
+          std::tuple{r.get(Emp::Int::LeftOn), cbTaisyaG_, "edTaisya"}}) {
+        const TypedDate typed = typedServiceDate(value);
+        era->setCurrentIndex(typed.era);
+        const auto two = [&](int v) {
+            return typed.era != 0 ? QString::asprintf("%2d", v) : QString();
+        };
+        field((std::string(prefix) + "Y").c_str())->setText(two(typed.year));
+        field((std::string(prefix) + "M").c_str())->setText(two(typed.month));
+        field((std::string(prefix) + "D").c_str())->setText(two(typed.day));
+    }
     (r.get(Emp::Byte::TaxColumn) == 1 ? rbZeigaku1_ : rbZeigaku0_)->setChecked(true);
     (r.get(Emp::Byte::PaymentMethod) == 1 ? rbGenkin_ : rbFurikomi_)->setChecked(true);
     QRadioButton* accounts[] = {rbFutuu_, rbTouza_, rbChochi_};
@@ -450,6 +486,14 @@ EmployeeBytes TfmMembEdit::fromFields() const {
     r.set(Emp::Byte::BirthMonth, static_cast<std::uint8_t>(parseAmount(toSjis(field("edBirthM")->text()))));
     r.set(Emp::Byte::BirthDay, static_cast<std::uint8_t>(parseAmount(toSjis(field("edBirthD")->text()))));
     normaliseBirthDate(r);
+    for (auto [target, era, prefix] : {std::tuple{Emp::Int::HiredOn, cbNyusyaG_, "edNyusya"},
+                                       std::tuple{Emp::Int::LeftOn, cbTaisyaG_, "edTaisya"}}) {
+        const auto typed = [&](const char* part) {
+            return static_cast<int>(
+                parseAmount(toSjis(field((std::string(prefix) + part).c_str())->text())));
+        };
+        r.set(target, serviceDateValue({era->currentIndex(), typed("Y"), typed("M"), typed("D")}));
+    }
     r.set(Emp::Byte::TaxColumn, rbZeigaku1_->isChecked() ? 1 : 0);
     r.set(Emp::Byte::PaymentMethod, rbGenkin_->isChecked() ? 1 : 0);
     r.set(Emp::Byte::AccountType, rbTouza_->isChecked() ? 1 : rbChochi_->isChecked() ? 2 : 0);

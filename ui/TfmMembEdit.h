@@ -89,6 +89,8 @@ private:
     QComboBox* cbKeitai_;
     QComboBox* cbSyugyo_;
     QComboBox* cbBirthG_;
+    QComboBox* cbNyusyaG_; // 入社年月日
+    QComboBox* cbTaisyaG_; // 退職年月日
     QRadioButton* rbZeigaku0_;
     QRadioButton* rbZeigaku1_;
     QRadioButton* rbFurikomi_;

@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "FileIo.h"
+#include "InputHelpers.h"
 #include "YearlyDataFile.h"
 
 #include <cerrno>
@@ -39,6 +40,8 @@ void saveTemplate(const std::filesystem::path& dataFolder, EmployeeBytes employe
     r.set(Emp::Text::RecordId, "");
     r.set(Emp::Text::Code, "");
     r.setHealthGrade(0);
+    r.set(Emp::Int::HiredOn, 0);
+    r.set(Emp::Int::LeftOn, 0);
     const FolderLock lock(dataFolder / kTemplateFileName);
     writeFileAtomically(dataFolder / kTemplateFileName,
                         std::string(reinterpret_cast<const char*>(employee.bytes.data()), kEmployeeSize));
@@ -70,7 +73,39 @@ std::optional<EditorFailure> checkEmployee(const EmployeeBytes& employee, const 
                 return EditorFailure{"社員コードが重複しています。", "edSyaCod", false};
         }
     }
+    const std::int32_t hired = r.get(Emp::Int::HiredOn);
+    const std::int32_t left = r.get(Emp::Int::LeftOn);
+    if (hired != 0 && !dateFromYmd(hired))
+        return EditorFailure{"入社年月日が正しくありません。", "edNyusyaY", false};
+    if (left != 0 && !dateFromYmd(left))
+        return EditorFailure{"退職年月日が正しくありません。", "edTaisyaY", false};
+    if (hired != 0 && left != 0 && left < hired)
+        return EditorFailure{"退職年月日が入社年月日より前です。", "edTaisyaY", false};
     return std::nullopt;
+}
+
+std::int32_t serviceDateValue(const TypedDate& t) {
+    if (t.year == 0 && t.month == 0 && t.day == 0)
+        return 0;
+    const std::optional<int> year =
+        t.era >= 1 && t.era < static_cast<int>(kServiceDateEras.size()) && t.year >= 1
+            ? gregorianYear(kServiceDateEras[static_cast<std::size_t>(t.era)], t.year)
+            : std::nullopt;
+    // Any number that is no date: the month and day fields take two digits.
+    if (!year || t.month < 0 || t.month > 99 || t.day < 0 || t.day > 99)
+        return -1;
+    return *year * 10000 + t.month * 100 + t.day;
+}
+
+TypedDate typedServiceDate(std::int32_t yyyymmdd) {
+    const std::optional<Date> date = dateFromYmd(yyyymmdd);
+    const std::optional<EraYear> era = date ? eraOf(*date) : std::nullopt;
+    if (!era)
+        return {};
+    for (std::size_t i = 1; i < kServiceDateEras.size(); ++i)
+        if (era->eraName == kServiceDateEras[i])
+            return {static_cast<int>(i), era->year, date->month, date->day};
+    return {};
 }
 
 std::string recordIdAt(const Date& d, int hour, int minute, int second) {
@@ -102,8 +137,10 @@ std::optional<int> storeEmployee(PeriodBlock& period, int slot, EmployeeBytes em
         r.set(Emp::Text::RecordId, newRecordId);
     normaliseBirthDate(r);
     // The reserved areas are cleared on every save.
-    std::memset(employee.bytes.data() + 176, 0, 20);
-    std::memset(employee.bytes.data() + 524, 0, kEmployeeSize - 524);
+    // 176..179 hold the 子育て支援金 amount; the rest of that area is reserved.
+    std::memset(employee.bytes.data() + 180, 0, 16);
+    constexpr std::size_t kReservedFrom = static_cast<std::size_t>(Emp::Int::LeftOn) + 4;
+    std::memset(employee.bytes.data() + kReservedFrom, 0, kEmployeeSize - kReservedFrom);
     EmployeeRecord into = period.employee(target);
     // Keep the period's remark: the editor does not own it.
     const std::string remarks = into.get(Emp::Text::Remarks);
