@@ -197,11 +197,13 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
 }
 
 TEST_F(MembEdit, TheChildSupportAmountIsKeptWhenTheEmployeeIsSaved) {
-    open(1);
+    const int slot = add("山田太郎");
+    open(slot);
     set("edSienkin", "414");
     form.bbOkClick();
-    EXPECT_EQ(period.employee(1).get(Emp::Int::ChildSupportPremium), 414);
-    open(1);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(period.employee(slot).get(Emp::Int::ChildSupportPremium), 414);
+    open(slot);
     EXPECT_EQ(form.field("edSienkin")->text().trimmed(), QStringLiteral("414"));
 }
 
