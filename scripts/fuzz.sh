@@ -3,7 +3,7 @@
 # seconds, one after another, under AddressSanitizer and UBSan, and prints the
 # figures of each run (runs, new corpus entries, crashes).
 #
-#   scripts/fuzz.sh SECONDS [TARGET...]     targets: yearly tables settings template
+#   scripts/fuzz.sh SECONDS [TARGET...]     targets: yearly tables settings template yearend
 #
 # Needs clang (Debian's clang package). Builds in build-fuzz/; new corpus
 # entries go to build-fuzz/corpus/TARGET, crashes to build-fuzz/artifacts/.
@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(yearly tables settings template)
+[ ${#targets[@]} -gt 0 ] || targets=(yearly tables settings template yearend)
 
 build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -196,6 +196,15 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
     EXPECT_EQ(texts, std::vector<std::string>{"健康保険等級表から健康･介護･厚生年金保険料と\r厚生年金基金の掛け金をセットします。"});
 }
 
+TEST_F(MembEdit, TheChildSupportAmountIsKeptWhenTheEmployeeIsSaved) {
+    open(1);
+    set("edSienkin", "414");
+    form.bbOkClick();
+    EXPECT_EQ(period.employee(1).get(Emp::Int::ChildSupportPremium), 414);
+    open(1);
+    EXPECT_EQ(form.field("edSienkin")->text().trimmed(), QStringLiteral("414"));
+}
+
 TEST_F(MembEdit, ANewEmployeeIsNeverLostWhenEverySlotIsTaken) {
     for (int slot = 1; slot <= kSlotCount; ++slot)
         period.employee(slot).set(Emp::Text::RecordId, "x" + std::to_string(slot));
