@@ -2,13 +2,17 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Platform.h"
+#include "YearEndDeclarations.h"
 #include "YearlyDataFile.h"
+#include "support/Json.h"
 #include "support/TempDir.h"
+#include "support/YearEndPayrollYear.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace paydesk;
@@ -423,4 +427,245 @@ TEST_F(Cli, ExportsWithoutTheTablesWriteNothing) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "一覧.csv"));
     EXPECT_FALSE(std::filesystem::exists(dir / "slips" / "給与08-04[山田太郎].pdf"));
+}
+
+namespace {
+
+// The year-end of a small payroll year (two employees, twelve months and a
+// bonus) from the data folder, with 山田's declarations in the side file.
+class Nencho : public ::testing::Test {
+protected:
+    Nencho() {
+        yearFile = paydesk::test::writeYearEndYear(dir.path());
+        YearEndData data;
+        data.taxYear = 2026;
+        EmployeeDeclarations& d = data.employees[paydesk::test::kYamada.recordId];
+        d.recordId = paydesk::test::kYamada.recordId;
+        d.insurance.newGeneralLife = 80000;
+        writeYearEndFile(sideFile, data);
+    }
+
+    CliRun nencho(const std::string& arguments) {
+        return cli("nencho " + arguments + " --data '" + dir.path().string() + "'", dir);
+    }
+
+    TempDir dir;
+    std::filesystem::path yearFile;
+    std::filesystem::path sideFile = dir / yearEndFileName(2026);
+};
+
+// How often the text occurs.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(Nencho, PrintsEveryBoxOfEveryEmployee) {
+    const CliRun r = nencho("--year 2026");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("2026年分 年末調整\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("社員コード 0001  山田太郎\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("社員コード 0002  鈴木花子\n"), std::string::npos) << r.out;
+    // 12 x 300,000 + 500,000 and 12 x 6,000 + 20,000; the other's likewise.
+    for (const char* line : {"  ⑦ 給与等の総額: 4,100,000\n", "  ⑧ 徴収税額の合計: 92,000\n",
+                             "  ⑦ 給与等の総額: 2,700,000\n", "  ⑧ 徴収税額の合計: 46,000\n",
+                             "  ⑫ 社会保険料等の控除額(給与等からの控除分): 615,000\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    for (const char* mark : {"⑦", "⑧", "⑨", "⑩", "⑪", "⑫", "⑬", "⑭", "⑮", "⑯", "⑰", "⑱", "⑲", "⑳", "㉑", "㉒", "㉓",
+                             "㉔", "㉕", "㉖", "㉗"})
+        EXPECT_EQ(occurrences(r.out, std::string("  ") + mark + " "), 2u) << mark;
+    EXPECT_EQ(occurrences(r.out, "  精算: "), 2u) << r.out;
+
+    const CliRun one = nencho("--year 2026 --employee 0002");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out.find("山田太郎"), std::string::npos);
+    EXPECT_NE(one.out.find("  ⑦ 給与等の総額: 2,700,000\n"), std::string::npos) << one.out;
+}
+
+TEST_F(Nencho, SaysWhoIsNotAdjustedAndWhy) {
+    // 鈴木 in 乙欄 at the December salary, the last pay of the year.
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    december.employee(2).set(EmployeeRecord::Byte::TaxColumn, 1);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 12, december);
+
+    const paydesk::test::Json json = paydesk::test::Json::parse(nencho("--year 2026 --json --employee 0002").out);
+    const paydesk::test::Json& suzuki = json["employees"][0];
+    EXPECT_FALSE(suzuki["adjusted"].boolean);
+    const std::string why = suzuki["notAdjustedWhy"].text;
+    ASSERT_FALSE(why.empty());
+
+    const CliRun r = nencho("--year 2026 --employee 0002");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "2026年分 年末調整\n社員コード 0002  鈴木花子\n  年末調整をしません: " + why +
+                         "\n  ⑦ 給与等の総額: 2,700,000\n  ⑧ 徴収税額の合計: 46,000\n");
+}
+
+TEST_F(Nencho, JsonGivesTheSameBoxesInAFixedOrder) {
+    using paydesk::test::Json;
+    const CliRun r = nencho("--year 2026 --json --explain");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Json json = Json::parse(r.out);
+    EXPECT_EQ(json.keys(), (std::vector<std::string>{"year", "warnings", "employees"}));
+    EXPECT_EQ(json["year"].number, 2026);
+    ASSERT_EQ(json["employees"].items.size(), 2u);
+    const Json& yamada = json["employees"][0];
+    EXPECT_EQ(yamada.keys(), (std::vector<std::string>{"recordId", "code", "name", "adjusted", "notAdjustedWhy",
+                                                       "settlementPeriod", "boxes", "explanation"}));
+    EXPECT_EQ(yamada["recordId"].text, paydesk::test::kYamada.recordId);
+    EXPECT_EQ(yamada["code"].text, "0001");
+    EXPECT_EQ(yamada["name"].text, "山田太郎");
+    EXPECT_TRUE(yamada["adjusted"].boolean);
+    EXPECT_EQ(yamada["settlementPeriod"].number, 12);
+    std::vector<std::string> boxes;
+    for (int b = 7; b <= 27; ++b)
+        boxes.push_back((b < 10 ? "b0" : "b") + std::to_string(b));
+    EXPECT_EQ(yamada["boxes"].keys(), boxes);
+    EXPECT_EQ(yamada["boxes"]["b07"].number, 4100000);
+    EXPECT_EQ(yamada["boxes"]["b08"].number, 92000);
+    EXPECT_EQ(yamada["boxes"]["b12"].number, 615000);
+    EXPECT_EQ(yamada["boxes"]["b27"].number, yamada["boxes"]["b26"].number - 92000);
+    EXPECT_EQ(json["employees"][1]["boxes"]["b07"].number, 2700000);
+
+    // The text form shows the same rules.
+    const CliRun text = nencho("--year 2026 --explain");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    ASSERT_FALSE(yamada["explanation"].items.empty());
+    for (const Json& x : yamada["explanation"].items)
+        EXPECT_NE(text.out.find(x["rule"].text), std::string::npos) << x["rule"].text;
+    EXPECT_GT(text.out.size(), nencho("--year 2026").out.size());
+
+    EXPECT_EQ(nencho("--year 2026 --json --explain").out, r.out) << "the same bytes each time";
+    EXPECT_EQ(Json::parse(nencho("--year 2026 --json").out)["employees"][0].keys().size(), 7u) << "no rules without --explain";
+}
+
+TEST_F(Nencho, CheckFindsWhatChangedSinceFix) {
+    using paydesk::test::Json;
+    CliRun r = nencho("check --year 2026");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(occurrences(r.out, "未確定: "), 2u) << r.out;
+
+    r = nencho("fix --year 2026 --employee 0002");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "確定しました: 社員コード 0002  鈴木花子\n");
+    r = nencho("fix --year 2026");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(occurrences(r.out, "確定しました: "), 2u);
+    struct stat st {};
+    ASSERT_EQ(::stat(sideFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    r = nencho("check --year 2026");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, "確定した結果はすべて今の計算と一致します。\n");
+
+    // 鈴木's May: 1,000 more income tax withheld after 確定.
+    PeriodBlock may;
+    loadPeriod(yearFile, 5, may);
+    may.deduction(2).set(Deduction::IncomeTax, paydesk::test::kSuzuki.tax + 1000);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 5, may);
+    r = nencho("check --year 2026");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("社員コード 0002  鈴木花子 (260101_090001)\n  確定の後に給与または申告の内容が変わりました。\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  ⑧ 徴収税額の合計: 確定 46,000 → 現在 47,000\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("山田太郎"), std::string::npos) << "山田 still matches";
+    EXPECT_EQ(nencho("check --year 2026 --employee 0001").exitCode, 0);
+
+    r = nencho("check --year 2026 --json");
+    EXPECT_EQ(r.exitCode, 1);
+    const Json json = Json::parse(r.out);
+    EXPECT_FALSE(json["matches"].boolean);
+    ASSERT_EQ(json["differences"].items.size(), 1u);
+    const Json& d = json["differences"][0];
+    EXPECT_EQ(d["code"].text, "0002");
+    EXPECT_TRUE(d["stale"].boolean);
+    EXPECT_EQ(d["boxes"]["b08"]["stored"].number, 46000);
+    EXPECT_EQ(d["boxes"]["b08"]["now"].number, 47000);
+}
+
+TEST_F(Nencho, SettleWritesTheSettlementIntoDecember) {
+    using paydesk::test::Json;
+    const Json json = Json::parse(nencho("--year 2026 --json").out);
+    const CliRun r = nencho("settle --year 2026");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "年調過不足を記入しました: 山田太郎\n年調過不足を記入しました: 鈴木花子\n");
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    for (int slot : {1, 2}) {
+        const std::int64_t b27 = json["employees"][static_cast<std::size_t>(slot - 1)]["boxes"]["b27"].number;
+        EXPECT_EQ(december.deduction(slot).get(Deduction::YearEndSettlement), b27) << slot;
+        EXPECT_EQ(december.deduction(slot).get(Deduction::Total),
+                  (slot == 1 ? 45000 + 6000 : 30000 + 3000) + b27)
+            << slot;
+    }
+}
+
+TEST_F(Nencho, BadArgumentsAndMissingDataAreOneLine) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string mentions;
+    };
+    const TempDir empty;
+    const Case cases[] = {
+        {"nencho", 2, "--year"},
+        {"nencho --year 20x6", 2, "--year"},
+        {"nencho --year 1200", 2, "--year"},
+        {"nencho frob --year 2026", 2, "frob"},
+        {"nencho settle --year 2026 --employee 0001", 2, "--employee"},
+        {"nencho fix --year 2026 --explain", 2, "--explain"},
+        {"nencho --year 2026 --data /nonexistent", 1, "/nonexistent"},
+        {"nencho --year 2026 --data '" + empty.path().string() + "'", 1, "2026年分の給与がありません。"},
+        {"nencho --year 2026 --employee 9999 --data '" + dir.path().string() + "'", 1, "社員コード 9999"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.arguments, dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.arguments << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.arguments;
+        EXPECT_TRUE(r.out.empty()) << c.arguments;
+    }
+}
+
+TEST_F(Nencho, SettleNamesWhoseSettlementHasNoPeriodYet) {
+    // 鈴木 settles with next January's pay, which is not saved yet.
+    YearEndData data = readYearEndFile(sideFile, 2026);
+    EmployeeDeclarations& d = data.employees[paydesk::test::kSuzuki.recordId];
+    d.recordId = paydesk::test::kSuzuki.recordId;
+    d.settlementPeriod = 1;
+    writeYearEndFile(sideFile, data);
+
+    const CliRun r = nencho("settle --year 2026");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "年調過不足を記入しました: 山田太郎\n");
+    EXPECT_NE(r.err.find("鈴木花子"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1月"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+TEST_F(Nencho, WarnsOfTwoRecordsUnderOneCode) {
+    // 山田 entered again in December under a new record ID, same 社員コード.
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    paydesk::test::YearEndPerson again = paydesk::test::kYamada;
+    again.recordId = "261201_090000";
+    paydesk::test::putYearEndPerson(december, 3, again, false);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 12, december);
+
+    const paydesk::test::Json json = paydesk::test::Json::parse(nencho("--year 2026 --json").out);
+    ASSERT_EQ(json["warnings"].items.size(), 1u);
+    const std::string warning = json["warnings"][0].text;
+    EXPECT_NE(warning.find("0001"), std::string::npos) << warning;
+    EXPECT_EQ(json["employees"].items.size(), 3u);
+    const CliRun r = nencho("--year 2026");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("2026年分 年末調整\n注意: " + warning + "\n", 0), 0u) << r.out;
 }

@@ -12,6 +12,10 @@
 //                        [--pay-date YYYY-MM-DD] [--comment TEXT] [--remarks]
 //   paydesk-cli csv --data-file FILE --period P [--group none|class|department] --out FILE
 //   paydesk-cli ledger-csv --data-file FILE --slots 1,2,... --out-dir DIR
+//   paydesk-cli nencho --year Y [--employee CODE] [--explain] [--json] [--data DIR]
+//   paydesk-cli nencho check --year Y [--employee CODE] [--json] [--data DIR]
+//   paydesk-cli nencho fix --year Y [--employee CODE] [--data DIR]
+//   paydesk-cli nencho settle --year Y [--data DIR]
 //   paydesk-cli backup --to DIR
 //   paydesk-cli restore --from DIR [--yes]
 //   paydesk-cli help
@@ -30,6 +34,7 @@
 #include "PayrollSession.h"
 #include "Platform.h"
 #include "Premiums.h"
+#include "YearEndSession.h"
 #ifdef PAYDESK_CLI_PAYSLIPS
 #include "PayslipCommand.h"
 #endif
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -75,6 +81,10 @@ constexpr const char* kUsage =
     "                  [--settings INI] [--tables DIR] [--force]\n"
     "  paydesk-cli ledger-csv --data-file FILE --slots 1,2,... --out-dir DIR [--period P]\n"
     "                         [--name FILE] [--settings INI] [--tables DIR] [--force]\n"
+    "  paydesk-cli nencho --year Y [--employee CODE] [--explain] [--json] [--data DIR]\n"
+    "  paydesk-cli nencho check --year Y [--employee CODE] [--json] [--data DIR]\n"
+    "  paydesk-cli nencho fix --year Y [--employee CODE] [--data DIR]\n"
+    "  paydesk-cli nencho settle --year Y [--data DIR]\n"
     "  paydesk-cli backup --to DIR\n"
     "  paydesk-cli restore --from DIR [--yes]\n"
     "  paydesk-cli help\n"
@@ -100,6 +110,7 @@ const std::map<std::string, CommandSyntax>& commands() {
            "pension-standard", "tables"},
           {}}},
         {"recalc", {0, {"data-file", "period", "settings", "tables"}, {"save"}}},
+        {"nencho", {1, {"year", "employee", "data"}, {"explain", "json"}}},
 #ifdef PAYDESK_CLI_PAYSLIPS
         {"payslips",
          {0,
@@ -403,6 +414,322 @@ int commandRecalc(const Arguments& a) {
     return 0;
 }
 
+// The boxes ⑦–㉗ as the 源泉徴収簿 names them, with their keys in the side
+// file and in --json.
+struct YearEndBox {
+    const char* key;
+    const char* mark;
+    const char* label;
+    std::int64_t YearEndResult::*member;
+};
+
+const std::vector<YearEndBox>& yearEndBoxes() {
+    static const std::vector<YearEndBox> boxes{
+        {"b07", "⑦", "給与等の総額", &YearEndResult::b07},
+        {"b08", "⑧", "徴収税額の合計", &YearEndResult::b08},
+        {"b09", "⑨", "給与所得控除後の給与等の金額", &YearEndResult::b09},
+        {"b10", "⑩", "所得金額調整控除額", &YearEndResult::b10},
+        {"b11", "⑪", "給与所得控除後の給与等の金額(調整控除後)", &YearEndResult::b11},
+        {"b12", "⑫", "社会保険料等の控除額(給与等からの控除分)", &YearEndResult::b12},
+        {"b13", "⑬", "社会保険料等の控除額(申告による分)", &YearEndResult::b13},
+        {"b14", "⑭", "小規模企業共済等掛金の控除額", &YearEndResult::b14},
+        {"b15", "⑮", "生命保険料の控除額", &YearEndResult::b15},
+        {"b16", "⑯", "地震保険料の控除額", &YearEndResult::b16},
+        {"b17", "⑰", "配偶者(特別)控除額", &YearEndResult::b17},
+        {"b18", "⑱", "特定親族特別控除額", &YearEndResult::b18},
+        {"b19", "⑲", "扶養控除額及び障害者等の控除額の合計額", &YearEndResult::b19},
+        {"b20", "⑳", "基礎控除額", &YearEndResult::b20},
+        {"b21", "㉑", "所得控除額の合計額", &YearEndResult::b21},
+        {"b22", "㉒", "差引課税給与所得金額", &YearEndResult::b22},
+        {"b23", "㉓", "算出所得税額", &YearEndResult::b23},
+        {"b24", "㉔", "住宅借入金等特別控除額", &YearEndResult::b24},
+        {"b25", "㉕", "年調所得税額", &YearEndResult::b25},
+        {"b26", "㉖", "年調年税額", &YearEndResult::b26},
+        {"b27", "㉗", "差引超過額(−)又は不足額(+)", &YearEndResult::b27},
+    };
+    return boxes;
+}
+
+const YearEndBox* yearEndBox(std::string_view key) {
+    for (const YearEndBox& b : yearEndBoxes())
+        if (key == b.key)
+            return &b;
+    return nullptr;
+}
+
+// 1,234,567 and -36,900.
+std::string yen(std::int64_t v) {
+    std::string digits = std::to_string(v < 0 ? -v : v);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return (v < 0 ? "-" : "") + digits;
+}
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string periodText(int period) {
+    if (period == 0)
+        return "給与計算の外";
+    if (period <= 12)
+        return std::to_string(period) + "月";
+    return "賞与" + std::to_string(period - 12);
+}
+
+struct NenchoRun {
+    std::string action; // "", check, fix or settle
+    int year = 0;
+    std::optional<std::string> employee; // 社員コード, UTF-8
+    fs::path dataFolder;
+};
+
+NenchoRun nenchoArguments(const Arguments& a) {
+    NenchoRun run;
+    run.action = a.positional.empty() ? "" : a.positional[0];
+    static const std::set<std::string> actions{"", "check", "fix", "settle"};
+    if (!actions.count(run.action))
+        throw UsageError("unknown nencho action " + run.action + " (check, fix or settle)");
+    const long long year = number(a.get("year"), "--year");
+    if (year < 1900 || year > 9999 || !eraOf(Date{static_cast<int>(year), 1, 1}))
+        throw UsageError("--year must be a Gregorian year such as 2026: " + a.get("year"));
+    run.year = static_cast<int>(year);
+    if (a.has("employee")) {
+        if (run.action == "settle")
+            throw UsageError("nencho settle takes no --employee: the settlements are written together");
+        run.employee = a.get("employee");
+    }
+    if (a.flags.count("explain") && !run.action.empty())
+        throw UsageError("--explain is for the computation (nencho without an action)");
+    if (a.flags.count("json") && run.action != "" && run.action != "check")
+        throw UsageError("--json is for nencho and nencho check");
+    run.dataFolder = a.has("data") ? fs::path(a.get("data")) : SettingsStore::forCurrentUser().dataFolder();
+    if (!fs::is_directory(run.dataFolder))
+        throw IoError(run.dataFolder, "データフォルダがありません。", ENOENT);
+    return run;
+}
+
+// The employees the command is about: all, or those of the code.
+std::vector<const EmployeeYearEnd*> chosenEmployees(const YearEndSession& session, const NenchoRun& run) {
+    std::vector<const EmployeeYearEnd*> chosen;
+    for (const EmployeeYearEnd& e : session.employees())
+        if (!run.employee || e.pay.code == toCp932(*run.employee))
+            chosen.push_back(&e);
+    if (run.employee && chosen.empty())
+        throw std::runtime_error("社員コード " + *run.employee + " の社員は" + std::to_string(run.year) +
+                                 "年分の給与にありません。");
+    if (chosen.empty())
+        throw std::runtime_error(std::to_string(run.year) + "年分の給与がありません。");
+    return chosen;
+}
+
+std::string employeeHeading(const EmployeeYearEnd& e) {
+    return "社員コード " + fromCp932(e.pay.code) + "  " + fromCp932(e.pay.name);
+}
+
+void printYearEnd(const EmployeeYearEnd& e, bool explain) {
+    const YearEndResult& r = e.result;
+    std::printf("%s\n", employeeHeading(e).c_str());
+    if (!r.adjusted)
+        std::printf("  年末調整をしません: %s\n", r.notAdjustedWhy.c_str());
+    for (const YearEndBox& b : yearEndBoxes()) {
+        // Without the adjustment only the year's pay and tax mean anything.
+        if (!r.adjusted && std::string_view(b.key) != "b07" && std::string_view(b.key) != "b08")
+            continue;
+        std::printf("  %s %s: %s\n", b.mark, b.label, yen(r.*b.member).c_str());
+        if (explain)
+            for (const BoxExplanation& x : r.explanation)
+                if (x.box == b.mark)
+                    std::printf("      %s\n", x.rule.c_str());
+    }
+    if (explain)
+        for (const BoxExplanation& x : r.explanation) {
+            const bool boxed = std::any_of(yearEndBoxes().begin(), yearEndBoxes().end(),
+                                           [&](const YearEndBox& b) { return x.box == b.mark; });
+            if (!boxed)
+                std::printf("  %s: %s\n", x.label.c_str(), x.rule.c_str());
+        }
+    if (r.adjusted) {
+        const char* what = r.b27 < 0 ? "超過額 (還付)" : r.b27 > 0 ? "不足額 (徴収)" : "過不足なし";
+        std::printf("  精算: %s, %s\n", what, periodText(e.input.declarations.settlementPeriod).c_str());
+    }
+}
+
+std::string yearEndJson(const YearEndSession& session, const std::vector<const EmployeeYearEnd*>& chosen,
+                        bool explain) {
+    std::string out = "{\"year\":" + std::to_string(session.taxYear()) + ",\"warnings\":[";
+    for (std::size_t i = 0; i < session.yearPay().warnings.size(); ++i)
+        out += (i ? "," : "") + jsonString(session.yearPay().warnings[i]);
+    out += "],\"employees\":[";
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const EmployeeYearEnd& e = *chosen[i];
+        const YearEndResult& r = e.result;
+        out += std::string(i ? "," : "") + "{\"recordId\":" + jsonString(e.pay.recordId) +
+               ",\"code\":" + jsonString(fromCp932(e.pay.code)) + ",\"name\":" + jsonString(fromCp932(e.pay.name)) +
+               ",\"adjusted\":" + (r.adjusted ? "true" : "false") +
+               ",\"notAdjustedWhy\":" + jsonString(r.notAdjustedWhy) +
+               ",\"settlementPeriod\":" + std::to_string(e.input.declarations.settlementPeriod) + ",\"boxes\":{";
+        for (std::size_t k = 0; k < yearEndBoxes().size(); ++k)
+            out += std::string(k ? "," : "") + "\"" + yearEndBoxes()[k].key +
+                   "\":" + std::to_string(r.*yearEndBoxes()[k].member);
+        out += "}";
+        if (explain) {
+            out += ",\"explanation\":[";
+            for (std::size_t k = 0; k < r.explanation.size(); ++k) {
+                const BoxExplanation& x = r.explanation[k];
+                out += std::string(k ? "," : "") + "{\"box\":" + jsonString(x.box) + ",\"label\":" + jsonString(x.label) +
+                       ",\"amount\":" + std::to_string(x.amount) + ",\"rule\":" + jsonString(x.rule) + "}";
+            }
+            out += "]";
+        }
+        out += "}";
+    }
+    return out + "]}";
+}
+
+int nenchoCompute(const YearEndSession& session, const NenchoRun& run, bool explain, bool json) {
+    const std::vector<const EmployeeYearEnd*> chosen = chosenEmployees(session, run);
+    if (json) {
+        std::printf("%s\n", yearEndJson(session, chosen, explain).c_str());
+        return 0;
+    }
+    std::printf("%d年分 年末調整\n", run.year);
+    for (const std::string& w : session.yearPay().warnings)
+        std::printf("注意: %s\n", w.c_str());
+    for (const EmployeeYearEnd* e : chosen)
+        printYearEnd(*e, explain);
+    return 0;
+}
+
+int nenchoCheck(const YearEndSession& session, const NenchoRun& run, bool json) {
+    const std::string code = run.employee ? toCp932(*run.employee) : std::string();
+    const auto codeOf = [&](const std::string& recordId) {
+        const EmployeeYearEnd* e = session.byRecordId(recordId);
+        return e ? e->pay.code : std::string();
+    };
+    std::vector<YearEndDifference> differences;
+    for (YearEndDifference& d : session.reconcile())
+        if (!run.employee || codeOf(d.recordId) == code)
+            differences.push_back(std::move(d));
+    std::vector<const EmployeeYearEnd*> unfixed;
+    const YearEndData& data = session.data();
+    for (const EmployeeYearEnd& e : session.employees())
+        if ((!run.employee || e.pay.code == code) && !data.results.count(e.pay.recordId))
+            unfixed.push_back(&e);
+
+    if (json) {
+        std::string out = "{\"year\":" + std::to_string(run.year) +
+                          ",\"matches\":" + (differences.empty() ? "true" : "false") + ",\"differences\":[";
+        for (std::size_t i = 0; i < differences.size(); ++i) {
+            const YearEndDifference& d = differences[i];
+            out += std::string(i ? "," : "") + "{\"recordId\":" + jsonString(d.recordId) +
+                   ",\"code\":" + jsonString(fromCp932(codeOf(d.recordId))) + ",\"name\":" + jsonString(d.name) +
+                   ",\"stale\":" + (d.stale ? "true" : "false") + ",\"boxes\":{";
+            bool first = true;
+            for (const auto& [key, values] : d.boxes) {
+                out += std::string(first ? "" : ",") + jsonString(key) + ":{\"stored\":" +
+                       std::to_string(values.first) + ",\"now\":" + std::to_string(values.second) + "}";
+                first = false;
+            }
+            out += "}}";
+        }
+        out += "],\"unfixed\":[";
+        for (std::size_t i = 0; i < unfixed.size(); ++i)
+            out += (i ? "," : "") + jsonString(unfixed[i]->pay.recordId);
+        std::printf("%s]}\n", out.c_str());
+        return differences.empty() ? 0 : 1;
+    }
+
+    for (const YearEndDifference& d : differences) {
+        std::printf("社員コード %s  %s (%s)\n", fromCp932(codeOf(d.recordId)).c_str(), d.name.c_str(),
+                    d.recordId.c_str());
+        if (d.stale)
+            std::printf("  確定の後に給与または申告の内容が変わりました。\n");
+        for (const auto& [key, values] : d.boxes) {
+            const YearEndBox* b = yearEndBox(key);
+            std::printf("  %s %s: 確定 %s → 現在 %s\n", b ? b->mark : key.c_str(), b ? b->label : "",
+                        yen(values.first).c_str(), yen(values.second).c_str());
+        }
+    }
+    for (const EmployeeYearEnd* e : unfixed)
+        std::printf("未確定: %s\n", employeeHeading(*e).c_str());
+    if (differences.empty())
+        std::printf("確定した結果はすべて今の計算と一致します。\n");
+    return differences.empty() ? 0 : 1;
+}
+
+int nenchoFix(YearEndSession& session, const NenchoRun& run) {
+    std::vector<std::string> ids;
+    const std::vector<const EmployeeYearEnd*> chosen = chosenEmployees(session, run);
+    for (const EmployeeYearEnd* e : chosen)
+        ids.push_back(e->pay.recordId);
+    session.fix(today(), ids);
+    for (const EmployeeYearEnd* e : chosen)
+        std::printf("確定しました: %s\n", employeeHeading(*e).c_str());
+    return 0;
+}
+
+int nenchoSettle(YearEndSession& session) {
+    const std::vector<std::string> written = session.writeSettlements();
+    for (const std::string& name : written)
+        std::printf("年調過不足を記入しました: %s\n", name.c_str());
+    // Who was due a settlement in payroll and did not get one: the period
+    // is not saved or does not hold him. The names written come in the
+    // employees' order.
+    int missing = 0;
+    std::size_t next = 0;
+    for (const EmployeeYearEnd& e : session.employees()) {
+        const int period = e.input.declarations.settlementPeriod;
+        if (!e.result.adjusted || period == 0)
+            continue;
+        const std::string name = fromCp932(e.pay.name);
+        if (next < written.size() && written[next] == name) {
+            ++next;
+            continue;
+        }
+        std::fprintf(stderr,
+                     "paydesk-cli: %s の年調過不足を記入できませんでした (%sの期間が保存されていないか、その社員がいません)\n",
+                     name.c_str(), periodText(period).c_str());
+        ++missing;
+    }
+    return missing ? 1 : 0;
+}
+
+// The year-end from the yearly files and the side file of the data folder.
+int commandNencho(const Arguments& a) {
+    const NenchoRun run = nenchoArguments(a);
+    YearEndSession session(run.dataFolder, run.year);
+    session.load();
+    session.compute();
+    if (run.action == "check")
+        return nenchoCheck(session, run, a.flags.count("json") != 0);
+    if (run.action == "fix")
+        return nenchoFix(session, run);
+    if (run.action == "settle")
+        return nenchoSettle(session);
+    return nenchoCompute(session, run, a.flags.count("explain") != 0, a.flags.count("json") != 0);
+}
+
 #ifdef PAYDESK_CLI_PAYSLIPS
 // Payslip files of a stored period; rendering needs a QGuiApplication, made
 // here on the offscreen platform.
@@ -451,6 +778,8 @@ int main(int argc, char** argv) {
             return commandBonusTax(a);
         if (a.command == "premiums")
             return commandPremiums(a);
+        if (a.command == "nencho")
+            return commandNencho(a);
         return commandRecalc(a);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "paydesk-cli: %s\n", e.what());

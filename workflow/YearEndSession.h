@@ -47,6 +47,7 @@ public:
     int taxYear() const { return taxYear_; }
     std::filesystem::path sideFile() const;
     YearEndData& data() { return data_; }
+    const YearEndData& data() const { return data_; }
     const YearPay& yearPay() const { return pay_; }
     const std::vector<EmployeeYearEnd>& employees() const { return employees_; }
     const EmployeeYearEnd* byCode(std::string_view codeCp932) const;
@@ -71,10 +72,20 @@ public:
     void saveDeclarations();
 
 private:
+    // What the employee record adds to the pay lines, read by load().
+    struct RecordFacts {
+        std::optional<Date> birthDate;
+        std::optional<Date> hiredOn;
+        std::optional<Date> leftOn;
+        bool officer = false;
+    };
+    void readRecordFacts();
+
     std::filesystem::path dataFolder_;
     int taxYear_;
     YearPay pay_;
     YearEndData data_;
+    std::map<std::string, RecordFacts> facts_; // by record ID
     std::vector<EmployeeYearEnd> employees_;
 };
 
