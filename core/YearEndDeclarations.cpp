@@ -427,6 +427,7 @@ template <class V, class D> void employeeHead(V& v, D& d) {
 }
 
 template <class V, class D> void employeeTail(V& v, D& d) {
+    v.flag("zenshoku_nashi", "今年ほかに給与なし(1 前職の源泉徴収票なしで調整)", d.previous.none);
     v.date("nyuusha", "入社年月日(社員情報にない時)", d.hiredOn);
     v.date("taishoku", "退職年月日(社員情報にない時)", d.leftOn);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace paydesk::report {
 namespace {
@@ -41,12 +42,6 @@ std::string eraDate(const Date& d) {
 
 bool inYear(const std::optional<Date>& d, int year) {
     return d && d->year == year;
-}
-
-// Age on 31 December: one's age rises on the day before the birthday, so a
-// 1 January birthday counts a year early.
-int ageOnDecember31(const Date& birth, int year) {
-    return year - birth.year + (birth.month == 1 && birth.day == 1 ? 1 : 0);
 }
 
 // Drawing in UTF-8 at an origin: the one place where the report's text
@@ -222,21 +217,23 @@ void ledgerHeader(Ink& ink, const YearEndEmployee& e) {
     ink.cellLeft(otsu ? "乙" : "甲", 160, kLedgerRight, m, b);
 }
 
-// The salary lines; returns the bottom of the table.
-double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
-    const std::vector<double> xs{kLedgerLeft, 27, 45, 67, 89, 111, 123, 143, 169, kLedgerRight};
-    const std::array<const char*, 9> heads{"月区分",
-                                           "支給月日",
-                                           "総支給金額",
-                                           "社会保険料等の控除額",
-                                           "社会保険料等控除後の給与等の金額",
-                                           "扶養親族等の数",
-                                           "算出税額",
-                                           "年末調整による過不足税額",
-                                           "差引徴収税額"};
+// Sums of one pay table.
+struct LineSums {
+    std::int64_t pay = 0, social = 0, after = 0, tax = 0, settle = 0;
+};
+
+// One table of pay lines of the 源泉徴収簿: the heading, a row per line whose
+// kind matches, the 計 row and the frame. The first five columns (月区分,
+// 支給月日, 総支給金額, 社会保険料等, 控除後) and the last two (算出税額,
+// 差引徴収税額) are the same in both tables; the cells between them are the
+// caller's, as are their sums. Returns the bottom of the table.
+double payTable(Ink& ink, const YearEndEmployee& e, double top, bool bonus, const char* title,
+                const std::vector<double>& xs, const std::array<const char*, 9>& heads,
+                const std::function<void(const PayLine&, double y, double b)>& middleCells,
+                const std::function<void(const LineSums&, double y, double b)>& middleSums) {
     const double rowH = 5.6, headH = 8;
     ink.font(8, Face::Gothic);
-    ink.text("給料・手当等", kLedgerLeft, top - 4);
+    ink.text(title, kLedgerLeft, top - 4);
     ink.fill(kLedgerLeft, top, kLedgerRight, top + headH);
     ink.font(5.5);
     for (std::size_t i = 0; i < heads.size(); ++i) {
@@ -248,10 +245,10 @@ double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
                        y0 + static_cast<double>(k) * (ink.height() + 0.3));
     }
     double y = top + headH;
-    std::int64_t pay = 0, social = 0, after = 0, tax = 0, settle = 0;
+    LineSums sums;
     ink.font(8);
     for (const PayLine& line : e.pay.lines) {
-        if (line.bonus)
+        if (line.bonus != bonus)
             continue;
         const double b = y + rowH;
         ink.line(kLedgerLeft, b, kLedgerRight, b);
@@ -261,33 +258,54 @@ double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
         ink.cellRight(yen(line.taxablePay), xs[2], xs[3], y, b);
         ink.cellRight(yen(line.socialInsurance), xs[3], xs[4], y, b);
         ink.cellRight(yen(line.afterSocial), xs[4], xs[5], y, b);
-        ink.cellCentre(line.otsu ? "乙" : number(line.dependents) + "人", xs[5], xs[6], y, b);
-        ink.cellRight(yen(line.incomeTax), xs[6], xs[7], y, b);
-        if (line.settlement != 0)
-            ink.cellRight(signedYen(line.settlement), xs[7], xs[8], y, b);
+        middleCells(line, y, b);
         ink.cellRight(signedYen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
-        pay += line.taxablePay;
-        social += line.socialInsurance;
-        after += line.afterSocial;
-        tax += line.incomeTax;
-        settle += line.settlement;
+        sums.pay += line.taxablePay;
+        sums.social += line.socialInsurance;
+        sums.after += line.afterSocial;
+        sums.tax += line.incomeTax;
+        sums.settle += line.settlement;
         y = b;
     }
     const double b = y + rowH;
     ink.font(8, Face::Gothic);
     ink.cellCentre("計", xs[0], xs[2], y, b);
-    ink.cellRight(yen(pay), xs[2], xs[3], y, b);
-    ink.cellRight(yen(social), xs[3], xs[4], y, b);
-    ink.cellRight(yen(after), xs[4], xs[5], y, b);
-    ink.cellRight(yen(tax), xs[6], xs[7], y, b);
-    ink.cellRight(signedYen(settle), xs[7], xs[8], y, b);
-    ink.cellRight(signedYen(tax + settle), xs[8], xs[9], y, b);
+    ink.cellRight(yen(sums.pay), xs[2], xs[3], y, b);
+    ink.cellRight(yen(sums.social), xs[3], xs[4], y, b);
+    ink.cellRight(yen(sums.after), xs[4], xs[5], y, b);
+    middleSums(sums, y, b);
+    ink.cellRight(signedYen(sums.tax + sums.settle), xs[8], xs[9], y, b);
     ink.line(kLedgerLeft, y, kLedgerRight, y, Pen::Thick);
     ink.line(kLedgerLeft, top + headH, kLedgerRight, top + headH);
     std::vector<double> inner(xs.begin() + 1, xs.end() - 1);
     ink.dividers(inner, top, b);
     ink.rect(kLedgerLeft, top, kLedgerRight, b, Pen::Thick);
     return b;
+}
+
+double salaryTable(Ink& ink, const YearEndEmployee& e, double top) {
+    const std::vector<double> xs{kLedgerLeft, 27, 45, 67, 89, 111, 123, 143, 169, kLedgerRight};
+    const std::array<const char*, 9> heads{"月区分",
+                                           "支給月日",
+                                           "総支給金額",
+                                           "社会保険料等の控除額",
+                                           "社会保険料等控除後の給与等の金額",
+                                           "扶養親族等の数",
+                                           "算出税額",
+                                           "年末調整による過不足税額",
+                                           "差引徴収税額"};
+    return payTable(
+        ink, e, top, false, "給料・手当等", xs, heads,
+        [&](const PayLine& line, double y, double b) {
+            ink.cellCentre(line.otsu ? "乙" : number(line.dependents) + "人", xs[5], xs[6], y, b);
+            ink.cellRight(yen(line.incomeTax), xs[6], xs[7], y, b);
+            if (line.settlement != 0)
+                ink.cellRight(signedYen(line.settlement), xs[7], xs[8], y, b);
+        },
+        [&](const LineSums& sums, double y, double b) {
+            ink.cellRight(yen(sums.tax), xs[6], xs[7], y, b);
+            ink.cellRight(signedYen(sums.settle), xs[7], xs[8], y, b);
+        });
 }
 
 double bonusTable(Ink& ink, const YearEndEmployee& e, double top) {
@@ -301,62 +319,18 @@ double bonusTable(Ink& ink, const YearEndEmployee& e, double top) {
                                            "算出率",
                                            "算出税額",
                                            "差引徴収税額"};
-    const double rowH = 5.6, headH = 8;
-    ink.font(8, Face::Gothic);
-    ink.text("賞与等", kLedgerLeft, top - 4);
-    ink.fill(kLedgerLeft, top, kLedgerRight, top + headH);
-    ink.font(5.5);
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-        const std::vector<std::string> parts = ink.wrap(heads[i], xs[i + 1] - xs[i] - 1);
-        const double y0 =
-            top + (headH - static_cast<double>(parts.size()) * (ink.height() + 0.3)) / 2;
-        for (std::size_t k = 0; k < parts.size(); ++k)
-            ink.centre(parts[k], xs[i], xs[i + 1],
-                       y0 + static_cast<double>(k) * (ink.height() + 0.3));
-    }
-    double y = top + headH;
-    std::int64_t pay = 0, social = 0, after = 0, tax = 0, settle = 0;
-    ink.font(8);
-    for (const PayLine& line : e.pay.lines) {
-        if (!line.bonus)
-            continue;
-        const double b = y + rowH;
-        ink.line(kLedgerLeft, b, kLedgerRight, b);
-        ink.cellCentre(number(line.payDate.month) + "月", xs[0], xs[1], y, b);
-        ink.cellCentre(number(line.payDate.month) + "/" + number(line.payDate.day), xs[1], xs[2], y,
-                       b);
-        ink.cellRight(yen(line.taxablePay), xs[2], xs[3], y, b);
-        ink.cellRight(yen(line.socialInsurance), xs[3], xs[4], y, b);
-        ink.cellRight(yen(line.afterSocial), xs[4], xs[5], y, b);
-        ink.cellRight(yen(line.previousAfterSocial), xs[5], xs[6], y, b);
-        if (const std::optional<double> rate = bonusRatePercent(line)) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.3f%%", *rate);
-            ink.cellRight(buf, xs[6], xs[7], y, b);
-        }
-        ink.cellRight(yen(line.incomeTax), xs[7], xs[8], y, b);
-        ink.cellRight(signedYen(line.incomeTax + line.settlement), xs[8], xs[9], y, b);
-        pay += line.taxablePay;
-        social += line.socialInsurance;
-        after += line.afterSocial;
-        tax += line.incomeTax;
-        settle += line.settlement;
-        y = b;
-    }
-    const double b = y + rowH;
-    ink.font(8, Face::Gothic);
-    ink.cellCentre("計", xs[0], xs[2], y, b);
-    ink.cellRight(yen(pay), xs[2], xs[3], y, b);
-    ink.cellRight(yen(social), xs[3], xs[4], y, b);
-    ink.cellRight(yen(after), xs[4], xs[5], y, b);
-    ink.cellRight(yen(tax), xs[7], xs[8], y, b);
-    ink.cellRight(signedYen(tax + settle), xs[8], xs[9], y, b);
-    ink.line(kLedgerLeft, y, kLedgerRight, y, Pen::Thick);
-    ink.line(kLedgerLeft, top + headH, kLedgerRight, top + headH);
-    std::vector<double> inner(xs.begin() + 1, xs.end() - 1);
-    ink.dividers(inner, top, b);
-    ink.rect(kLedgerLeft, top, kLedgerRight, b, Pen::Thick);
-    return b;
+    return payTable(
+        ink, e, top, true, "賞与等", xs, heads,
+        [&](const PayLine& line, double y, double b) {
+            ink.cellRight(yen(line.previousAfterSocial), xs[5], xs[6], y, b);
+            if (const std::optional<double> rate = bonusRatePercent(line)) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.3f%%", *rate);
+                ink.cellRight(buf, xs[6], xs[7], y, b);
+            }
+            ink.cellRight(yen(line.incomeTax), xs[7], xs[8], y, b);
+        },
+        [&](const LineSums& sums, double y, double b) { ink.cellRight(yen(sums.tax), xs[7], xs[8], y, b); });
 }
 
 struct BoxRow {
@@ -478,7 +452,7 @@ SlipFamily slipFamily(const YearEndEmployee& e, const IncomeOf& incomeOf) {
                                 false};
         const std::int64_t income = incomeOf(r);
         const std::optional<int> age =
-            r.birthDate ? std::optional<int>(ageOnDecember31(*r.birthDate, e.taxYear))
+            r.birthDate ? std::optional<int>(ageAtYearEnd(*r.birthDate, e.taxYear))
                         : std::nullopt;
         if (income <= kDependentIncomeLimit) {
             (age && *age < 16 ? family.under16 : family.dependents).push_back(person);
@@ -862,7 +836,7 @@ void renderWithholdingSlip(PageCanvas& canvas, const YearEndEmployee& e, const S
                 "寡婦", "ひとり親", "勤労学生"},
                t, m, 3.4);
     {
-        const int age = e.birthDate ? ageOnDecember31(*e.birthDate, e.taxYear) : 99;
+        const int age = e.birthDate ? ageAtYearEnd(*e.birthDate, e.taxYear) : 99;
         const std::array<bool, 10> marks{age < 18,
                                          false,
                                          e.died,

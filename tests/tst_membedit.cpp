@@ -196,6 +196,17 @@ TEST_F(MembEdit, PremiumsFromTheGradeTable) {
     EXPECT_EQ(texts, std::vector<std::string>{"健康保険等級表から健康･介護･厚生年金保険料と\r厚生年金基金の掛け金をセットします。"});
 }
 
+TEST_F(MembEdit, TheChildSupportAmountIsKeptWhenTheEmployeeIsSaved) {
+    const int slot = add("山田太郎");
+    open(slot);
+    set("edSienkin", "414");
+    form.bbOkClick();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(period.employee(slot).get(Emp::Int::ChildSupportPremium), 414);
+    open(slot);
+    EXPECT_EQ(form.field("edSienkin")->text().trimmed(), QStringLiteral("414"));
+}
+
 TEST_F(MembEdit, ANewEmployeeIsNeverLostWhenEverySlotIsTaken) {
     for (int slot = 1; slot <= kSlotCount; ++slot)
         period.employee(slot).set(Emp::Text::RecordId, "x" + std::to_string(slot));

@@ -3,6 +3,7 @@
 #include "Payroll.h"
 #include "Payslip.h"
 #include "RecordingCanvas.h"
+#include "support/Golden.h"
 #include "support/PayslipFixture.h"
 #include "support/TempDir.h"
 
@@ -61,34 +62,7 @@ const Drawn* at(const std::vector<Drawn>& drawn, double x, double y) {
     return nullptr;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Compares with the committed listing; PAYDESK_UPDATE_GOLDEN=1 rewrites it.
-void expectGolden(const std::string& listing, const std::string& name) {
-    const std::string path = std::string(PAYDESK_GOLDEN_DIR) + "/" + name;
-    if (std::getenv("PAYDESK_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << listing;
-        return;
-    }
-    const std::string golden = readFile(path);
-    ASSERT_FALSE(golden.empty()) << path;
-    std::istringstream a(listing), b(golden);
-    std::string la, lb;
-    int line = 1;
-    while (true) {
-        const bool moreA = static_cast<bool>(std::getline(a, la));
-        const bool moreB = static_cast<bool>(std::getline(b, lb));
-        if (!moreA && !moreB)
-            break;
-        ASSERT_EQ(la, lb) << name << " line " << line;
-        ++line;
-    }
-}
+using paydesk::test::expectGoldenListing;
 
 } // namespace
 
@@ -610,7 +584,7 @@ TEST(PayslipGolden, Gb1150PlainPaper) {
     f.withChildSupport();
     RecordingCanvas c = canvas();
     renderPayslip(c, f.inputs(2), 1);
-    expectGolden(c.listing(), "payslip_gb1150_a4.txt");
+    expectGoldenListing(c.listing(), "payslip_gb1150_a4.txt");
 }
 
 TEST(PayslipGolden, Gb1172PlainPaper) {
@@ -619,5 +593,5 @@ TEST(PayslipGolden, Gb1172PlainPaper) {
     RecordingCanvas c = canvas();
     f.withChildSupport();
     renderPayslip(c, f.inputs(6), 1);
-    expectGolden(c.listing(), "payslip_gb1172_a4.txt");
+    expectGoldenListing(c.listing(), "payslip_gb1172_a4.txt");
 }

@@ -99,6 +99,7 @@ YearEndData fullData() {
     b.settlementPeriod = 0;
     b.dependentsFormFiled = false;
     b.leftOn = Date{2026, 11, 30};
+    b.previous.none = true; // joined with no earlier pay this year
     data.employees[b.recordId] = b;
 
     data.results["100405_093012"] = {Date{2026, 12, 18},

@@ -395,3 +395,24 @@ TEST_F(YearEnd, ALeaverIsAdjustedOnlyAfterHisDecemberPay) {
         EXPECT_EQ(yamada.result.adjusted, c.adjusted) << c.leftOn;
     }
 }
+
+TEST_F(YearEnd, AStoredResultOfSomeoneNoLongerPaidIsADifference) {
+    {
+        auto s = open();
+        StoredYearEndResult gone;
+        gone.fixedOn = Date{2026, 12, 18};
+        gone.boxes = {{"b07", 1200000}, {"b08", 0}, {"b27", -3000}};
+        gone.inputHash = "sha256:" + std::string(64, '0');
+        s->data().results["250401_100000"] = gone;
+        s->saveDeclarations();
+    }
+    const auto differences = open()->reconcile();
+    ASSERT_EQ(differences.size(), 1u);
+    const YearEndDifference& d = differences[0];
+    EXPECT_EQ(d.recordId, "250401_100000");
+    EXPECT_TRUE(d.name.empty());
+    EXPECT_TRUE(d.stale);
+    using Pair = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(d.boxes,
+              (std::map<std::string, Pair>{{"b07", Pair{1200000, 0}}, {"b27", Pair{-3000, 0}}}));
+}

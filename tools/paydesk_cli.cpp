@@ -694,16 +694,23 @@ int nenchoSettle(YearEndSession& session) {
     for (const std::string& name : written)
         std::printf("年調過不足を記入しました: %s\n", name.c_str());
     // Who was due a settlement in payroll and did not get one: the period
-    // is not saved or does not hold him.
+    // is not saved or does not hold him. The names written come in the
+    // employees' order.
     int missing = 0;
+    std::size_t next = 0;
     for (const EmployeeYearEnd& e : session.employees()) {
         const int period = e.input.declarations.settlementPeriod;
+        if (!e.result.adjusted || period == 0)
+            continue;
         const std::string name = fromCp932(e.pay.name);
-        if (e.result.adjusted && period != 0 && std::find(written.begin(), written.end(), name) == written.end()) {
-            std::fprintf(stderr, "paydesk-cli: %s の年調過不足を記入できませんでした (%sの期間が保存されていないか、その社員がいません)\n",
-                         name.c_str(), periodText(period).c_str());
-            ++missing;
+        if (next < written.size() && written[next] == name) {
+            ++next;
+            continue;
         }
+        std::fprintf(stderr,
+                     "paydesk-cli: %s の年調過不足を記入できませんでした (%sの期間が保存されていないか、その社員がいません)\n",
+                     name.c_str(), periodText(period).c_str());
+        ++missing;
     }
     return missing ? 1 : 0;
 }

@@ -137,7 +137,8 @@ std::optional<int> storeEmployee(PeriodBlock& period, int slot, EmployeeBytes em
         r.set(Emp::Text::RecordId, newRecordId);
     normaliseBirthDate(r);
     // The reserved areas are cleared on every save.
-    std::memset(employee.bytes.data() + 176, 0, 20);
+    // 176..179 hold the 子育て支援金 amount; the rest of that area is reserved.
+    std::memset(employee.bytes.data() + 180, 0, 16);
     constexpr std::size_t kReservedFrom = static_cast<std::size_t>(Emp::Int::LeftOn) + 4;
     std::memset(employee.bytes.data() + kReservedFrom, 0, kEmployeeSize - kReservedFrom);
     EmployeeRecord into = period.employee(target);
