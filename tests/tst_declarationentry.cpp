@@ -267,6 +267,14 @@ TEST(DeclarationEntryChecks, EachFaultIsNamedInThePagesOrder) {
              d.previous.leftOn = Date{2025, 12, 31};
          },
          "前職の退職年月日は2026年中の日付を入力してください。", "previous.leftOn"},
+        {"previous slip and none at once",
+         [](auto& d) {
+             d.previous.present = true;
+             d.previous.none = true;
+             d.previous.name = "前の会社";
+             d.previous.pay = 1;
+         },
+         "前職分の源泉徴収票ありと、ほかに給与の支払なしの両方に印があります。", "previous.none"},
         {"municipality code", [](auto& d) { d.municipalityCode = "13101"; },
          "地方公共団体コードは6桁の数字で入力してください。", "municipalityCode"},
         {"settlement period", [](auto& d) { d.settlementPeriod = 16; },

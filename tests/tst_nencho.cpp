@@ -136,6 +136,7 @@ public:
         typeNumber("individualNumber", QStringLiteral("123456789018"));
         type("addressOnJan1", QStringLiteral("東京都千代田区神田1-2-3"));
         type("municipalityCode", QStringLiteral("131016"));
+        box("previous.none")->setChecked(true);
     }
 
     // The second employee: insurance and the previous employer's slip.
@@ -196,6 +197,7 @@ TEST_F(Nencho, TwoEmployeesDeclarationsGoThroughTheFormIntoTheSideFile) {
     EXPECT_EQ(a.relatives[1].birthDate, (Date{2015, 8, 1}));
     EXPECT_EQ(a.relatives[1].individualNumber, "111111111118");
     EXPECT_FALSE(a.previous.present);
+    EXPECT_TRUE(a.previous.none);
     const EmployeeDeclarations& b = data.employees.at(kB.recordId);
     EXPECT_EQ(b.insurance.newGeneralLife, 100'000);
     EXPECT_EQ(b.insurance.earthquake, 30'000);

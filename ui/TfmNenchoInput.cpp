@@ -423,6 +423,10 @@ TfmNenchoInput::TfmNenchoInput(MessageBox& messages, QWidget* parent)
     auto* f5 = new QFormLayout(p5);
     f5->addRow(QString(), check("previous.present", "前職分の源泉徴収票あり",
                                 [](D& d) -> bool& { return d.previous.present; }));
+    // A mid-year joiner without an earlier payer is adjusted without a slip.
+    f5->addRow(QString(), check("previous.none",
+                                "今年はほかに給与の支払なし（前職の源泉徴収票なしで年末調整）",
+                                [](D& d) -> bool& { return d.previous.none; }));
     f5->addRow(QStringLiteral("支払者の名称"),
                text("previous.name", [](D& d) -> std::string& { return d.previous.name; }));
     f5->addRow(QStringLiteral("支払者の所在地"),

@@ -275,6 +275,9 @@ std::vector<DeclarationProblem> DeclarationEntry::check() const {
 
     // 前職.
     const PreviousEmployer& p = d_.previous;
+    if (p.present && p.none)
+        out.push_back({"前職分の源泉徴収票ありと、ほかに給与の支払なしの両方に印があります。",
+                       "previous.none"});
     if (p.present) {
         if (p.name.empty())
             out.push_back({"前職の支払者の名称を入力してください。", "previous.name"});
