@@ -416,3 +416,52 @@ TEST_F(YearEnd, AStoredResultOfSomeoneNoLongerPaidIsADifference) {
     EXPECT_EQ(d.boxes,
               (std::map<std::string, Pair>{{"b07", Pair{1200000, 0}}, {"b27", Pair{-3000, 0}}}));
 }
+
+TEST(YearEndDeferral, AShortfallThatLeavesTooLittleOfDecembersPayIsAdvisedForDeferral) {
+    // Nothing withheld all year: 12 x 100,000 and a bonus of 3,000,000 give
+    // ㉖ 95,900 to collect, which would leave 4,100 of December's 100,000
+    // against 70% of the January-November average (70,000).
+    const YearEndPerson sato{"260101_090002", "0003", "佐藤一郎", 2,       3, 55, 4, 1, 20150401,
+                             100000,         0,      0,          3000000, 0, 0};
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "令和8年給与･賞与.dat";
+    createYearlyFile(file);
+    FileHeader h;
+    auto period = [&](bool bonus) {
+        PeriodBlock b;
+        b.basicInfo().setCompanyName(toCp932("テスト商事"));
+        b.basicInfo().set(BasicInfo::Int::Payday, 25);
+        putYearEndPerson(b, 1, sato, bonus);
+        return b;
+    };
+    for (int month = 1; month <= 12; ++month)
+        savePeriod(file, h, month, period(false));
+    h.setBonusDate(1, 12, 10);
+    savePeriod(file, h, 13, period(true));
+
+    YearEndSession s(dir.path(), 2026);
+    s.load();
+    s.compute();
+    const EmployeeYearEnd* e = s.byCode("0003");
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->result.adjusted) << e->result.notAdjustedWhy;
+    EXPECT_EQ(e->result.b27, 95900);
+    EXPECT_TRUE(e->deferral.advised);
+    EXPECT_EQ(e->deferral.threshold, 70000);
+    EXPECT_EQ(e->deferral.netAfterCollecting, 4100);
+    EXPECT_EQ(e->deferral.january, 47950);
+    EXPECT_EQ(e->deferral.february, 47950);
+
+    // A refund is never deferred.
+    const EmployeeYearEnd* refunded = nullptr;
+    YearEndSession other(dir.path(), 2026);
+    other.load();
+    other.data().employees[sato.recordId].recordId = sato.recordId;
+    other.data().employees[sato.recordId].previous = {true, false, "前職", "", Date{2026, 1, 1},
+                                                     0, 0, 0, 200000};
+    other.compute();
+    refunded = other.byCode("0003");
+    ASSERT_NE(refunded, nullptr);
+    EXPECT_LT(refunded->result.b27, 0);
+    EXPECT_FALSE(refunded->deferral.advised);
+}

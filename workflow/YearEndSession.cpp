@@ -117,6 +117,30 @@ void YearEndSession::readRecordFacts() {
     facts_ = std::move(facts);
 }
 
+namespace {
+
+// The deferral test compares the last salary of the year, net of social
+// insurance and income tax, with the average of the January to November
+// salaries; with no December salary the year's last salary stands for it.
+DeferralAdvice deferralOf(const EmployeeYear& year, int taxYear, std::int64_t shortfall) {
+    std::int64_t sum = 0, count = 0;
+    const PayLine* last = nullptr;
+    for (const PayLine& line : year.lines) {
+        if (line.bonus || line.payDate.year != taxYear)
+            continue;
+        if (line.payDate.month <= 11) {
+            sum += line.afterSocial - line.incomeTax;
+            ++count;
+        }
+        last = &line;
+    }
+    if (count == 0 || last == nullptr)
+        return {};
+    return deferralAdvice(shortfall, sum / count, last->afterSocial - last->incomeTax);
+}
+
+} // namespace
+
 void YearEndSession::compute() {
     std::vector<EmployeeYearEnd> all;
     all.reserve(pay_.employees.size());
@@ -154,6 +178,8 @@ void YearEndSession::compute() {
         }
 
         e.result = computeYearEnd(in);
+        if (e.result.adjusted && e.result.b27 > 0)
+            e.deferral = deferralOf(year, taxYear_, e.result.b27);
         all.push_back(std::move(e));
     }
     employees_ = std::move(all);

@@ -24,6 +24,10 @@ struct EmployeeYearEnd {
     const EmployeeDeclarations* declarations = nullptr; // none when nothing was declared
     YearEndInput input;
     YearEndResult result;
+    // For an under-collection (不足額): whether its collection may be
+    // deferred, from the year's salary lines (net = after social insurance
+    // and income tax). Advice only: the tax office decides.
+    DeferralAdvice deferral;
 };
 
 // One employee whose stored result no longer matches what the data give.
