@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Messages.h"
+#include "PayrollSession.h"
 #include "PayslipExport.h"
 #include "PrintJob.h"
 #include "QtPageCanvas.h"
@@ -11,11 +12,9 @@
 #include "YearEndFiles.h"
 #include "YearEndSession.h"
 
-#include <QBuffer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -24,9 +23,6 @@
 
 namespace paydesk {
 namespace {
-
-constexpr int kPdfDpi = 1200;
-constexpr const char* kSaveFailed = "保存できませんでした。";
 
 std::string paperTitle(NenchoPaper paper) {
     return paper == NenchoPaper::Ledger ? "源泉徴収簿" : "源泉徴収票";
@@ -96,27 +92,8 @@ YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper,
 }
 
 std::string yearEndJobPdf(const YearEndJob& job, const std::string& title) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kPdfDpi);
-        writer.setPageLayout(QPageLayout(job.pageSize(), QPageLayout::Portrait, QMarginsF()));
-        writer.setTitle(fromUtf8(title));
-        writer.setCreator(QStringLiteral("Paydesk3"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("PDF");
-        QtPageCanvas canvas(painter);
-        setUpForImage(canvas.state(), kPdfDpi);
-        for (int sheet = 1; sheet <= job.sheets(); ++sheet) {
-            if (sheet > 1)
-                writer.newPage();
-            job.render(canvas, sheet);
-        }
-        painter.end();
-    }
-    return buffer.data().toStdString();
+    return pagesPdf(job.pageSize(), title, job.sheets(),
+                    [&](report::PageCanvas& canvas, int page) { job.render(canvas, page + 1); });
 }
 
 bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,

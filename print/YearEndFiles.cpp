@@ -61,8 +61,10 @@ void render(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEn
     }
 }
 
-// A PDF of pages drawn one after another on the same canvas.
-std::string pdfOf(const QPageSize& size, const std::string& title, int pages,
+
+} // namespace
+
+std::string pagesPdf(const QPageSize& size, const std::string& title, int pages,
                   const std::function<void(report::PageCanvas&, int page)>& draw) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -87,11 +89,9 @@ std::string pdfOf(const QPageSize& size, const std::string& title, int pages,
     return buffer.data().toStdString();
 }
 
-} // namespace
-
 std::string yearEndPdf(YearEndPaper paper, const report::YearEndEmployee& e,
                        const report::SlipFamily& family, const EmployerYearEnd& employer) {
-    return pdfOf(pageSizeOf(paper), titleOf(paper, e), 1, [&](report::PageCanvas& canvas, int) {
+    return pagesPdf(pageSizeOf(paper), titleOf(paper, e), 1, [&](report::PageCanvas& canvas, int) {
         render(canvas, paper, e, family, employer);
     });
 }
@@ -105,7 +105,7 @@ std::string municipalReportPdf(const std::vector<report::YearEndEmployee>& all,
             people.push_back(i);
     const report::MunicipalSummary summary =
         report::municipalSummary(all, municipalityCode, employer);
-    return pdfOf(
+    return pagesPdf(
         QPageSize(QPageSize::A4), yearTitle(taxYear) + " 給与支払報告書 " + municipalityCode,
         static_cast<int>(people.size()) + 1, [&](report::PageCanvas& canvas, int page) {
             if (page == 0) {
@@ -124,7 +124,7 @@ std::string municipalReportFileName(const std::string& municipalityCode, int tax
 
 std::string statutoryTotalsPdf(const std::vector<report::YearEndEmployee>& all,
                                const EmployerYearEnd& employer, int taxYear) {
-    return pdfOf(QPageSize(QPageSize::A4), yearTitle(taxYear) + " 法定調書合計表", 1,
+    return pagesPdf(QPageSize(QPageSize::A4), yearTitle(taxYear) + " 法定調書合計表", 1,
                  [&](report::PageCanvas& canvas, int) {
                      report::renderStatutoryTotals(canvas, all, employer, taxYear);
                  });

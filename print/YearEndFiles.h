@@ -3,9 +3,11 @@
 #include "YearEndReports.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+class QPageSize;
 class QPrinter;
 
 // The year-end papers of one employee printed or written as PDF through the
@@ -17,6 +19,11 @@ enum class YearEndPaper {
     SlipSheet,    // the four copies of the 源泉徴収票 on A4 with cutting lines
     EmployeeSlip, // the 受給者交付用 copy alone on A6
 };
+
+// A PDF of pages of one size drawn one after another on the payslips' canvas:
+// vector drawing, fonts embedded.
+std::string pagesPdf(const QPageSize& size, const std::string& title, int pages,
+                     const std::function<void(report::PageCanvas&, int page)>& draw);
 
 // One page as a PDF: vector drawing, fonts embedded, titled like its file.
 std::string yearEndPdf(YearEndPaper paper, const report::YearEndEmployee& e,
