@@ -3,6 +3,7 @@
 // reconciliation, and the settlement written into December.
 #include "Codec.h"
 #include "FileIo.h"
+#include "YearEndList.h"
 #include "YearEndSession.h"
 #include "support/TempDir.h"
 #include "support/YearEndPayrollYear.h"
@@ -451,6 +452,12 @@ TEST(YearEndDeferral, AShortfallThatLeavesTooLittleOfDecembersPayIsAdvisedForDef
     EXPECT_EQ(e->deferral.netAfterCollecting, 4100);
     EXPECT_EQ(e->deferral.january, 47950);
     EXPECT_EQ(e->deferral.february, 47950);
+    const std::string advice = "不足額の徴収繰延の対象です(徴収後の手取 4,100円 < 1～11月の平均の70% "
+                               "70,000円): 1月 47,950円、2月 47,950円";
+    EXPECT_EQ(deferralText(e->deferral), advice);
+    const std::vector<YearEndLine> lines = yearEndLines(s);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].deferral, advice) << "the window lists the advice";
 
     // A refund is never deferred.
     const EmployeeYearEnd* refunded = nullptr;
@@ -464,4 +471,5 @@ TEST(YearEndDeferral, AShortfallThatLeavesTooLittleOfDecembersPayIsAdvisedForDef
     ASSERT_NE(refunded, nullptr);
     EXPECT_LT(refunded->result.b27, 0);
     EXPECT_FALSE(refunded->deferral.advised);
+    EXPECT_EQ(deferralText(refunded->deferral), "");
 }

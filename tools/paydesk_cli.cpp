@@ -34,6 +34,7 @@
 #include "PayrollSession.h"
 #include "Platform.h"
 #include "Premiums.h"
+#include "YearEndList.h"
 #include "YearEndSession.h"
 #ifdef PAYDESK_CLI_PAYSLIPS
 #include "PayslipCommand.h"
@@ -573,9 +574,7 @@ void printYearEnd(const EmployeeYearEnd& e, bool explain) {
         const char* what = r.b27 < 0 ? "超過額 (還付)" : r.b27 > 0 ? "不足額 (徴収)" : "過不足なし";
         std::printf("  精算: %s, %s\n", what, periodText(e.input.declarations.settlementPeriod).c_str());
         if (e.deferral.advised)
-            std::printf("  不足額の徴収繰延の対象です (徴収後の手取 %s < 1～11月平均の70%% %s): 1月 %s、2月 %s\n",
-                        yen(e.deferral.netAfterCollecting).c_str(), yen(e.deferral.threshold).c_str(),
-                        yen(e.deferral.january).c_str(), yen(e.deferral.february).c_str());
+            std::printf("  %s\n", deferralText(e.deferral).c_str());
     }
 }
 

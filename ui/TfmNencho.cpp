@@ -156,6 +156,9 @@ void TfmNencho::fill() {
     if (session_)
         for (const std::string& w : session_->yearPay().warnings)
             warnings += (warnings.empty() ? "" : "\n") + w;
+    for (const YearEndLine& l : lines_)
+        if (!l.deferral.empty())
+            warnings += (warnings.empty() ? "" : "\n") + l.name + ": " + l.deferral;
     warnings_->setText(fromUtf8(warnings));
     warnings_->setVisible(!warnings.empty());
     const bool any = session_ && !lines_.empty();

@@ -28,6 +28,14 @@ std::string YearEndLine::stateText() const {
     return s;
 }
 
+std::string deferralText(const DeferralAdvice& advice) {
+    if (!advice.advised)
+        return {};
+    return "不足額の徴収繰延の対象です(徴収後の手取 " + formatAmount(0, advice.netAfterCollecting) +
+           "円 < 1～11月の平均の70% " + formatAmount(0, advice.threshold) + "円): 1月 " +
+           formatAmount(0, advice.january) + "円、2月 " + formatAmount(0, advice.february) + "円";
+}
+
 std::vector<YearEndLine> yearEndLines(YearEndSession& session) {
     std::set<std::string> stale;
     for (const YearEndDifference& d : session.reconcile())
@@ -47,6 +55,7 @@ std::vector<YearEndLine> yearEndLines(YearEndSession& session) {
         l.whyNot = e.result.notAdjustedWhy;
         l.declared = e.declarations != nullptr;
         l.settlementPeriod = e.input.declarations.settlementPeriod;
+        l.deferral = deferralText(e.deferral);
         if (auto it = data.results.find(e.pay.recordId); it != data.results.end()) {
             l.fixedOn = it->second.fixedOn;
             l.stale = stale.count(e.pay.recordId) > 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EraCalendar.h"
+#include "YearEnd.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,12 +29,17 @@ struct YearEndLine {
     std::optional<Date> fixedOn;
     bool stale = false; // 確定 and the data changed since
     int settlementPeriod = 12;
+    std::string deferral; // deferralText when an under-collection may be deferred, else empty
 
     // "超過 36,901", "不足 1,200" or "0".
     std::string settlementText() const;
     // "年調する", "確定 2026-12-18", "しない: 乙欄" and the like.
     std::string stateText() const;
 };
+
+// The advice on deferring an under-collection, for the window and the
+// command line alike; empty when none is advised.
+std::string deferralText(const DeferralAdvice& advice);
 
 // The session's data() has no const view, hence the plain reference.
 std::vector<YearEndLine> yearEndLines(YearEndSession& session);
