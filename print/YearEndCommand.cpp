@@ -107,8 +107,9 @@ NenchoPapersResult writeNenchoPapers(const YearEndSession& session,
     std::set<std::string> names;
     for (const report::YearEndEmployee* e : chosen)
         if (!names.insert(yearEndPdfFileName(YearEndPaper::Ledger, *e)).second)
-            throw std::runtime_error("同じ名前の社員が2人以上います (" + fromCp932(e->pay.name) +
-                                     ")。--employee で1人ずつ出力してください。");
+            throw std::runtime_error(
+                "同じ名前の社員が2人以上いるため、書類のファイル名が重なります (" +
+                fromCp932(e->pay.name) + ")。何も書き出していません。");
 
     NenchoPapersResult out;
     createPrivateFolder(folder);

@@ -740,3 +740,26 @@ TEST_F(Nencho, PapersWritesEveryPdfPrivatelyAndSaysWhoHasNoMunicipality) {
     EXPECT_EQ(stray.exitCode, 2);
     EXPECT_NE(stray.err.find("--out-dir is for nencho papers"), std::string::npos) << stray.err;
 }
+
+// A name twice (here 山田 entered again under a new record ID): the second
+// set of papers would replace the first, so nothing is written.
+TEST_F(Nencho, PapersRefuseTwoEmployeesOfOneName) {
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    paydesk::test::YearEndPerson again = paydesk::test::kYamada;
+    again.recordId = "261201_090000";
+    again.code = "0003";
+    paydesk::test::putYearEndPerson(december, 3, again, false);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 12, december);
+
+    const std::filesystem::path out = dir / "papers";
+    const CliRun r = nencho("papers --year 2026 --out-dir '" + out.string() + "'");
+    if (r.err.find("unknown nencho action papers") != std::string::npos)
+        GTEST_SKIP() << "no Qt in this build";
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("ファイル名が重なります (山田太郎)"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // One of them alone is fine.
+    EXPECT_EQ(nencho("papers --year 2026 --employee 0003 --out-dir '" + out.string() + "'").exitCode, 0);
+}
