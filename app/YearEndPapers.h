@@ -17,7 +17,8 @@ class QWidget;
 
 // The year-end window's papers: the 源泉徴収簿 and the 源泉徴収票 of the
 // chosen employees, printed, saved as one PDF, or the employee's copies
-// saved one PDF per employee.
+// saved one PDF per employee; the 給与支払報告書 and the 法定調書合計表 of
+// the whole year saved as PDF.
 namespace paydesk {
 
 class MessageBox;
