@@ -9,6 +9,7 @@
 #include "QtPageCanvas.h"
 #include "QtText.h"
 #include "YearEnd.h"
+#include "YearEndCommand.h"
 #include "YearEndFiles.h"
 #include "YearEndSession.h"
 
@@ -35,27 +36,7 @@ std::string jobTitle(const YearEndJob& job, int taxYear) {
     return year + " " + paperTitle(job.paper);
 }
 
-report::SlipFamily familyOf(const report::YearEndEmployee& e) {
-    return report::slipFamily(e, [](const Relative& r) { return incomeOf(r); });
-}
-
 } // namespace
-
-report::YearEndEmployee yearEndEmployeeOf(const YearEndSession& session, const EmployeeYearEnd& e) {
-    report::YearEndEmployee out;
-    out.taxYear = session.taxYear();
-    out.pay = e.pay;
-    out.declarations = e.input.declarations;
-    out.result = e.result;
-    out.birthDate = e.input.birthDate;
-    // Only dates within the tax year make a 中途就・退職.
-    if (e.input.hiredOn && e.input.hiredOn->year == session.taxYear())
-        out.hiredOn = e.input.hiredOn;
-    if (e.input.leftOn && e.input.leftOn->year == session.taxYear())
-        out.leftOn = e.input.leftOn;
-    out.officer = e.input.pay.officer;
-    return out;
-}
 
 QPageSize YearEndJob::pageSize() const {
     return QPageSize(paper == NenchoPaper::Slip && layout == SlipLayout::EmployeeCopy
@@ -116,11 +97,82 @@ bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,
     return true;
 }
 
+bool saveMunicipalReports(const YearEndSession& session, const std::filesystem::path& folder,
+                          MessageBox& messages) {
+    MunicipalReportFiles written;
+    try {
+        written = writeMunicipalReports(yearEndEmployeesOf(session), session.data().employer,
+                                        session.taxYear(), folder);
+    } catch (const std::exception& error) {
+        messages.error(fileErrorText(kSaveFailed, error));
+        return false;
+    }
+    if (!written.files.empty())
+        messages.information("給与支払報告書を" + std::to_string(written.files.size()) +
+                             "市区町村分、PDFファイルに保存しました。");
+    if (!written.withoutCode.empty()) {
+        std::string names;
+        for (const std::string& name : written.withoutCode)
+            names += "\n" + name;
+        messages.warning("次の社員は地方公共団体コードがないため、給与支払報告書に含めていません。"
+                         "申告書入力の「住所・精算」で入力してください。" +
+                         names);
+    }
+    return !written.files.empty();
+}
+
+bool saveStatutoryTotals(const YearEndSession& session, const std::filesystem::path& file,
+                         MessageBox& messages) {
+    try {
+        writeStatutoryTotals(yearEndEmployeesOf(session), session.data().employer,
+                             session.taxYear(), file);
+    } catch (const std::exception& error) {
+        messages.error(fileErrorText(kSaveFailed, error));
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> choosePaperTarget(QWidget* parent, const PaperTarget& target) {
+    const QString path =
+        target.folder ? QFileDialog::getExistingDirectory(parent, target.caption)
+                      : QFileDialog::getSaveFileName(parent, target.caption, target.suggestedName,
+                                                     QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(path.toStdU16String());
+}
+
+namespace {
+
+// The papers of the whole year: no menu, straight to where they go.
+void saveYearPaper(TfmNencho& window, MessageBox& messages, NenchoPaper paper,
+                   const PaperTargetChooser& choose) {
+    const YearEndSession& session = *window.session();
+    if (paper == NenchoPaper::MunicipalReport) {
+        if (const auto folder =
+                choose(&window, {QStringLiteral("給与支払報告書の保存先"), QString(), true}))
+            saveMunicipalReports(session, *folder, messages);
+        return;
+    }
+    const auto file =
+        choose(&window, {QStringLiteral("PDFに保存"),
+                         fromUtf8(statutoryTotalsFileName(session.taxYear())), false});
+    if (file && saveStatutoryTotals(session, *file, messages))
+        messages.information("PDFファイルに保存しました。");
+}
+
+} // namespace
+
 void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper,
-                      const std::vector<std::string>& recordIds) {
+                      const std::vector<std::string>& recordIds, const PaperTargetChooser& choose) {
     YearEndSession* session = window.session();
     if (!session || recordIds.empty())
         return;
+    if (paper == NenchoPaper::MunicipalReport || paper == NenchoPaper::StatutoryTotals) {
+        saveYearPaper(window, messages, paper, choose);
+        return;
+    }
     QMenu menu(&window);
     QAction* print = menu.addAction(QStringLiteral("印刷…"));
     QAction* pdf = menu.addAction(QStringLiteral("PDFに保存…"));
@@ -149,20 +201,15 @@ void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper
         return;
     }
     if (chosen == pdf) {
-        const QString suggested = fromUtf8(report::safeFileNamePart(title) + ".pdf");
-        const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("PDFに保存"),
-                                                          suggested, QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty())
-            return;
-        if (saveYearEndPdf(job, std::filesystem::path(path.toStdU16String()), messages))
+        const auto path =
+            choose(&window, {QStringLiteral("PDFに保存"),
+                             fromUtf8(report::safeFileNamePart(title) + ".pdf"), false});
+        if (path && saveYearEndPdf(job, *path, messages))
             messages.information("PDFファイルに保存しました。");
         return;
     }
-    const QString folder =
-        QFileDialog::getExistingDirectory(&window, QStringLiteral("受給者交付用の保存先"));
-    if (folder.isEmpty())
-        return;
-    if (saveYearEndPdf(job, std::filesystem::path(folder.toStdU16String()), messages))
+    const auto folder = choose(&window, {QStringLiteral("受給者交付用の保存先"), QString(), true});
+    if (folder && saveYearEndPdf(job, *folder, messages))
         messages.information(std::to_string(job.sheets()) +
                              "人分の源泉徴収票をPDFファイルに保存しました。");
 }

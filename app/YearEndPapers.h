@@ -1,26 +1,29 @@
 #pragma once
 
 #include "TfmNencho.h"
+#include "YearEndCommand.h"
 #include "YearEndReports.h"
 
 #include <QPageSize>
+#include <QString>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QPrinter;
+class QWidget;
 
 // The year-end window's papers: the 源泉徴収簿 and the 源泉徴収票 of the
 // chosen employees, printed, saved as one PDF, or the employee's copies
-// saved one PDF per employee.
+// saved one PDF per employee; the 給与支払報告書 and the 法定調書合計表 of
+// the whole year saved as PDF.
 namespace paydesk {
 
 class MessageBox;
 class YearEndSession;
 struct EmployeeYearEnd;
-
-// What the renderers read of one computed employee.
-report::YearEndEmployee yearEndEmployeeOf(const YearEndSession& session, const EmployeeYearEnd& e);
 
 enum class SlipLayout { FourCopies, EmployeeCopy };
 
@@ -50,9 +53,34 @@ std::string yearEndJobPdf(const YearEndJob& job, const std::string& title);
 bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,
                     MessageBox& messages);
 
-// The window's paper buttons: a menu of 印刷 / PDFに保存 (and, for the slip,
-// the employee's copies), then the printer or file window.
+// The 給与支払報告書 of the whole year, one PDF per municipality into the
+// folder; the employees without a 地方公共団体コード named in one warning.
+// False when nothing could be saved; errors reach the operator as
+// "保存できませんでした。" with the file and the reason.
+bool saveMunicipalReports(const YearEndSession& session, const std::filesystem::path& folder,
+                          MessageBox& messages);
+// The 法定調書合計表 of the whole year as one PDF; errors as above.
+bool saveStatutoryTotals(const YearEndSession& session, const std::filesystem::path& file,
+                         MessageBox& messages);
+
+// Where a paper goes: a file to save, or a folder to save into. None when
+// the operator cancels.
+struct PaperTarget {
+    QString caption;
+    QString suggestedName; // for a file
+    bool folder = false;
+};
+using PaperTargetChooser =
+    std::function<std::optional<std::filesystem::path>(QWidget* parent, const PaperTarget&)>;
+// The standard file and folder windows.
+std::optional<std::filesystem::path> choosePaperTarget(QWidget* parent, const PaperTarget& target);
+
+// The window's paper buttons: for the 源泉徴収簿 and 源泉徴収票 a menu of
+// 印刷 / PDFに保存 (and, for the slip, the employee's copies), then the
+// printer or file window; for the 給与支払報告書 a folder, for the
+// 法定調書合計表 a file, both of the whole year.
 void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper,
-                      const std::vector<std::string>& recordIds);
+                      const std::vector<std::string>& recordIds,
+                      const PaperTargetChooser& choose = choosePaperTarget);
 
 } // namespace paydesk

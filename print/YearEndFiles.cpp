@@ -61,11 +61,10 @@ void render(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEn
     }
 }
 
-
 } // namespace
 
 std::string pagesPdf(const QPageSize& size, const std::string& title, int pages,
-                  const std::function<void(report::PageCanvas&, int page)>& draw) {
+                     const std::function<void(report::PageCanvas&, int page)>& draw) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -125,9 +124,13 @@ std::string municipalReportFileName(const std::string& municipalityCode, int tax
 std::string statutoryTotalsPdf(const std::vector<report::YearEndEmployee>& all,
                                const EmployerYearEnd& employer, int taxYear) {
     return pagesPdf(QPageSize(QPageSize::A4), yearTitle(taxYear) + " 法定調書合計表", 1,
-                 [&](report::PageCanvas& canvas, int) {
-                     report::renderStatutoryTotals(canvas, all, employer, taxYear);
-                 });
+                    [&](report::PageCanvas& canvas, int) {
+                        report::renderStatutoryTotals(canvas, all, employer, taxYear);
+                    });
+}
+
+std::string statutoryTotalsFileName(int taxYear) {
+    return report::safeFileNamePart(yearTitle(taxYear) + " 法定調書合計表") + ".pdf";
 }
 
 std::string yearEndPdfFileName(YearEndPaper paper, const report::YearEndEmployee& e) {

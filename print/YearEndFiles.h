@@ -50,6 +50,8 @@ std::string municipalReportFileName(const std::string& municipalityCode, int tax
 // tax office, one page.
 std::string statutoryTotalsPdf(const std::vector<report::YearEndEmployee>& all,
                                const EmployerYearEnd& employer, int taxYear);
+// "令和8年分 法定調書合計表.pdf".
+std::string statutoryTotalsFileName(int taxYear);
 
 // The paper on a printer, on the paper size it needs. False when the printer
 // could not be opened.

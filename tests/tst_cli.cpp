@@ -4,6 +4,7 @@
 #include "Platform.h"
 #include "YearEndDeclarations.h"
 #include "YearlyDataFile.h"
+#include "support/CommandOutput.h"
 #include "support/Json.h"
 #include "support/TempDir.h"
 #include "support/YearEndPayrollYear.h"
@@ -668,4 +669,97 @@ TEST_F(Nencho, WarnsOfTwoRecordsUnderOneCode) {
     const CliRun r = nencho("--year 2026");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.rfind("2026年分 年末調整\n注意: " + warning + "\n", 0), 0u) << r.out;
+}
+
+// Every paper of the year as PDF files, for the employees of a script; a
+// build without Qt draws no papers.
+TEST_F(Nencho, PapersWritesEveryPdfPrivatelyAndSaysWhoHasNoMunicipality) {
+    namespace fs = std::filesystem;
+    using paydesk::test::kSuzuki;
+    using paydesk::test::kYamada;
+    YearEndData data = readYearEndFile(sideFile, 2026);
+    EmployeeDeclarations& d = data.employees[kYamada.recordId];
+    d.municipalityCode = "131016";
+    d.individualNumber = "123456789018";
+    writeYearEndFile(sideFile, data);
+
+    const fs::path out = dir / "papers";
+    const CliRun r = nencho("papers --year 2026 --out-dir '" + out.string() + "'");
+    if (r.err.find("unknown nencho action papers") != std::string::npos)
+        GTEST_SKIP() << "no Qt in this build";
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string expected;
+    for (const char* name : {kYamada.name, kSuzuki.name})
+        for (const char* paper : {"源泉徴収簿 ", "源泉徴収票 ", "源泉徴収票（受給者交付用） "})
+            expected += (out / fs::u8path(std::string("令和8年分 ") + paper + name + ".pdf")).string() + "\n";
+    expected += (out / fs::u8path("令和8年分 給与支払報告書 131016.pdf")).string() + "\n";
+    expected += (out / fs::u8path("令和8年分 法定調書合計表.pdf")).string() + "\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_NE(r.err.find("paydesk-cli: 地方公共団体コードがないため給与支払報告書に含めていません: 鈴木花子\n"),
+              std::string::npos)
+        << r.err;
+
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::size_t files = 0;
+    for (const fs::directory_entry& f : fs::directory_iterator(out)) {
+        ++files;
+        EXPECT_EQ(f.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << f.path();
+    }
+    EXPECT_EQ(files, 8u) << "no temporary file left behind";
+
+    const auto text = [&](const std::string& file) {
+        return paydesk::test::withoutBlanks(
+            paydesk::test::run("pdftotext -enc UTF-8 '" + (out / fs::u8path(file)).string() + "' -"));
+    };
+    const std::string copy = text("令和8年分 源泉徴収票（受給者交付用） 山田太郎.pdf");
+    EXPECT_NE(copy.find("山田太郎"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("4,100,000"), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("9018"), std::string::npos) << "the employee's copy shows no individual number";
+    EXPECT_NE(text("令和8年分 源泉徴収票 山田太郎.pdf").find("123456789018"), std::string::npos)
+        << "the tax office's copy does";
+    const std::string municipal = text("令和8年分 給与支払報告書 131016.pdf");
+    EXPECT_NE(municipal.find("131016"), std::string::npos) << municipal;
+    EXPECT_NE(municipal.find("山田太郎"), std::string::npos) << municipal;
+    EXPECT_EQ(municipal.find("鈴木花子"), std::string::npos) << municipal;
+    const std::string totals = text("令和8年分 法定調書合計表.pdf");
+    EXPECT_NE(totals.find("6,800,000"), std::string::npos) << "both employees' pay: " << totals;
+
+    // One employee: his papers, and the year's totals all the same.
+    const fs::path one = dir / "one";
+    const CliRun r2 = nencho("papers --year 2026 --employee 0002 --out-dir '" + one.string() + "'");
+    ASSERT_EQ(r2.exitCode, 0) << r2.err;
+    EXPECT_EQ(std::count(r2.out.begin(), r2.out.end(), '\n'), 4) << r2.out;
+    EXPECT_EQ(r2.out.find("山田太郎"), std::string::npos) << r2.out;
+    EXPECT_NE(r2.out.find("法定調書合計表.pdf"), std::string::npos) << r2.out;
+
+    const CliRun missing = nencho("papers --year 2026");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("--out-dir"), std::string::npos) << missing.err;
+    const CliRun stray = nencho("--year 2026 --out-dir '" + one.string() + "'");
+    EXPECT_EQ(stray.exitCode, 2);
+    EXPECT_NE(stray.err.find("--out-dir is for nencho papers"), std::string::npos) << stray.err;
+}
+
+// A name twice (here 山田 entered again under a new record ID): the second
+// set of papers would replace the first, so nothing is written.
+TEST_F(Nencho, PapersRefuseTwoEmployeesOfOneName) {
+    PeriodBlock december;
+    loadPeriod(yearFile, 12, december);
+    paydesk::test::YearEndPerson again = paydesk::test::kYamada;
+    again.recordId = "261201_090000";
+    again.code = "0003";
+    paydesk::test::putYearEndPerson(december, 3, again, false);
+    FileHeader h = readHeader(yearFile);
+    savePeriod(yearFile, h, 12, december);
+
+    const std::filesystem::path out = dir / "papers";
+    const CliRun r = nencho("papers --year 2026 --out-dir '" + out.string() + "'");
+    if (r.err.find("unknown nencho action papers") != std::string::npos)
+        GTEST_SKIP() << "no Qt in this build";
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("ファイル名が重なります (山田太郎)"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // One of them alone is fine.
+    EXPECT_EQ(nencho("papers --year 2026 --employee 0003 --out-dir '" + out.string() + "'").exitCode, 0);
 }

@@ -394,6 +394,73 @@ TEST_F(Nencho, TheEmployeesCopiesArePdfsWithoutAnyIndividualNumber) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{});
 }
 
+// The papers of the whole year from their buttons, the folder or file as
+// the operator would choose it.
+TEST_F(Nencho, TheMunicipalReportsAndTheStatutoryTotalsAreSavedFromTheirButtons) {
+    enterFirst(); // 山田 lives in 131016; 佐藤 declared no municipality
+    form().bbOkClick();
+    window.session()->compute();
+    std::vector<PaperTarget> asked;
+    std::optional<fs::path> answer;
+    window.setPaperAction([&](TfmNencho& w, NenchoPaper paper, const std::vector<std::string>& ids) {
+        yearEndPaperMenu(w, messages, paper, ids, [&](QWidget*, const PaperTarget& target) {
+            asked.push_back(target);
+            return answer;
+        });
+    });
+    // Whatever is selected, the papers are of the whole year.
+    window.table()->selectRow(1);
+
+    const fs::path reports = folder.dir.path() / "reports";
+    answer = reports;
+    window.btMunicipal->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].folder);
+    const fs::path report = reports / fs::u8path("令和8年分 給与支払報告書 131016.pdf");
+    ASSERT_TRUE(fs::exists(report));
+    EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::status(reports).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(report).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = withoutBlanks(run("pdftotext -enc UTF-8 '" + report.string() + "' -"));
+    EXPECT_NE(text.find("131016"), std::string::npos) << text;
+    EXPECT_NE(text.find("山田太郎"), std::string::npos) << text;
+    EXPECT_EQ(text.find("佐藤花子"), std::string::npos) << text;
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "給与支払報告書を1市区町村分、PDFファイルに保存しました。",
+                  "次の社員は地方公共団体コードがないため、給与支払報告書に含めていません。"
+                  "申告書入力の「住所・精算」で入力してください。\n佐藤花子"}));
+
+    messages.shown.clear();
+    const fs::path totals = folder.dir.path() / "totals.pdf";
+    answer = totals;
+    window.btTotals->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[1].folder);
+    EXPECT_EQ(asked[1].suggestedName.toStdString(), "令和8年分 法定調書合計表.pdf");
+    ASSERT_TRUE(fs::exists(totals));
+    EXPECT_EQ(fs::status(totals).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const std::string sums = withoutBlanks(run("pdftotext -enc UTF-8 '" + totals.string() + "' -"));
+    EXPECT_NE(sums.find("6,600,000"), std::string::npos) << "both employees' pay: " << sums;
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"PDFファイルに保存しました。"});
+
+    // Cancelled: nothing written, nothing said; a file in the way: said.
+    messages.shown.clear();
+    fs::remove(totals);
+    answer.reset();
+    window.btTotals->click();
+    window.btMunicipal->click();
+    EXPECT_FALSE(fs::exists(totals));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{});
+    answer = totals / "under-a-file";
+    writeFileAtomically(totals, "x");
+    window.btMunicipal->click();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("保存できませんでした。", 0), 0u) << messages.texts()[0];
+}
+
 TEST(NenchoMenu, TheSetupMenuOffersTheYearEnd) {
     QWidget window;
     ToolTray tray(&window);

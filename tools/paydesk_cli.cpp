@@ -16,6 +16,7 @@
 //   paydesk-cli nencho check --year Y [--employee CODE] [--json] [--data DIR]
 //   paydesk-cli nencho fix --year Y [--employee CODE] [--data DIR]
 //   paydesk-cli nencho settle --year Y [--data DIR]
+//   paydesk-cli nencho papers --year Y --out-dir DIR [--employee CODE] [--data DIR]
 //   paydesk-cli backup --to DIR
 //   paydesk-cli restore --from DIR [--yes]
 //   paydesk-cli help
@@ -38,6 +39,7 @@
 #include "YearEndSession.h"
 #ifdef PAYDESK_CLI_PAYSLIPS
 #include "PayslipCommand.h"
+#include "YearEndCommand.h"
 #endif
 
 #include <algorithm>
@@ -86,6 +88,9 @@ constexpr const char* kUsage =
     "  paydesk-cli nencho check --year Y [--employee CODE] [--json] [--data DIR]\n"
     "  paydesk-cli nencho fix --year Y [--employee CODE] [--data DIR]\n"
     "  paydesk-cli nencho settle --year Y [--data DIR]\n"
+#ifdef PAYDESK_CLI_PAYSLIPS
+    "  paydesk-cli nencho papers --year Y --out-dir DIR [--employee CODE] [--data DIR]\n"
+#endif
     "  paydesk-cli backup --to DIR\n"
     "  paydesk-cli restore --from DIR [--yes]\n"
     "  paydesk-cli help\n"
@@ -111,7 +116,7 @@ const std::map<std::string, CommandSyntax>& commands() {
            "pension-standard", "tables"},
           {}}},
         {"recalc", {0, {"data-file", "period", "settings", "tables"}, {"save"}}},
-        {"nencho", {1, {"year", "employee", "data"}, {"explain", "json"}}},
+        {"nencho", {1, {"year", "employee", "data", "out-dir"}, {"explain", "json"}}},
 #ifdef PAYDESK_CLI_PAYSLIPS
         {"payslips",
          {0,
@@ -503,14 +508,21 @@ struct NenchoRun {
     int year = 0;
     std::optional<std::string> employee; // 社員コード, UTF-8
     fs::path dataFolder;
+    fs::path outDir; // papers
 };
 
 NenchoRun nenchoArguments(const Arguments& a) {
     NenchoRun run;
     run.action = a.positional.empty() ? "" : a.positional[0];
+#ifdef PAYDESK_CLI_PAYSLIPS
+    static const std::set<std::string> actions{"", "check", "fix", "settle", "papers"};
+    constexpr const char* known = "check, fix, settle or papers";
+#else
     static const std::set<std::string> actions{"", "check", "fix", "settle"};
+    constexpr const char* known = "check, fix or settle";
+#endif
     if (!actions.count(run.action))
-        throw UsageError("unknown nencho action " + run.action + " (check, fix or settle)");
+        throw UsageError("unknown nencho action " + run.action + " (" + known + ")");
     const long long year = number(a.get("year"), "--year");
     if (year < 1900 || year > 9999 || !eraOf(Date{static_cast<int>(year), 1, 1}))
         throw UsageError("--year must be a Gregorian year such as 2026: " + a.get("year"));
@@ -524,6 +536,10 @@ NenchoRun nenchoArguments(const Arguments& a) {
         throw UsageError("--explain is for the computation (nencho without an action)");
     if (a.flags.count("json") && run.action != "" && run.action != "check")
         throw UsageError("--json is for nencho and nencho check");
+    if (run.action == "papers")
+        run.outDir = a.get("out-dir");
+    else if (a.has("out-dir"))
+        throw UsageError("--out-dir is for nencho papers");
     run.dataFolder = a.has("data") ? fs::path(a.get("data")) : SettingsStore::forCurrentUser().dataFolder();
     if (!fs::is_directory(run.dataFolder))
         throw IoError(run.dataFolder, "データフォルダがありません。", ENOENT);
@@ -718,6 +734,28 @@ int nenchoSettle(YearEndSession& session) {
     return missing ? 1 : 0;
 }
 
+#ifdef PAYDESK_CLI_PAYSLIPS
+// The papers of the chosen employees as PDF files; drawing needs a
+// QGuiApplication, made here on the offscreen platform.
+int nenchoPapers(const YearEndSession& session, const NenchoRun& run) {
+    std::vector<std::string> ids;
+    for (const EmployeeYearEnd* e : chosenEmployees(session, run))
+        ids.push_back(e->pay.recordId);
+    const PayslipsGuiScope gui;
+    const NenchoPapersResult r = writeNenchoPapers(session, ids, run.outDir);
+    for (const fs::path& f : r.files)
+        std::printf("%s\n", f.string().c_str());
+    if (!r.withoutMunicipality.empty()) {
+        std::string names;
+        for (const std::string& name : r.withoutMunicipality)
+            names += (names.empty() ? "" : "、") + name;
+        std::fprintf(stderr, "paydesk-cli: 地方公共団体コードがないため給与支払報告書に含めていません: %s\n",
+                     names.c_str());
+    }
+    return 0;
+}
+#endif
+
 // The year-end from the yearly files and the side file of the data folder.
 int commandNencho(const Arguments& a) {
     const NenchoRun run = nenchoArguments(a);
@@ -730,6 +768,10 @@ int commandNencho(const Arguments& a) {
         return nenchoFix(session, run);
     if (run.action == "settle")
         return nenchoSettle(session);
+#ifdef PAYDESK_CLI_PAYSLIPS
+    if (run.action == "papers")
+        return nenchoPapers(session, run);
+#endif
     return nenchoCompute(session, run, a.flags.count("explain") != 0, a.flags.count("json") != 0);
 }
 

@@ -72,6 +72,8 @@ TfmNencho::TfmNencho(MessageBox& messages, QWidget* parent)
     btSettle = button(this, "btSettle", "過不足を給与に反映");
     btLedger = button(this, "btLedger", "源泉徴収簿");
     btSlip = button(this, "btSlip", "源泉徴収票");
+    btMunicipal = button(this, "btMunicipal", "給与支払報告書");
+    btTotals = button(this, "btTotals", "法定調書合計表");
     btClose = button(this, "btClose", "閉じる");
     connect(btInput, &QPushButton::clicked, this, &TfmNencho::btInputClick);
     connect(btCompany, &QPushButton::clicked, this, &TfmNencho::btCompanyClick);
@@ -80,6 +82,10 @@ TfmNencho::TfmNencho(MessageBox& messages, QWidget* parent)
     connect(btSettle, &QPushButton::clicked, this, &TfmNencho::btSettleClick);
     connect(btLedger, &QPushButton::clicked, this, [this] { paperClick(NenchoPaper::Ledger); });
     connect(btSlip, &QPushButton::clicked, this, [this] { paperClick(NenchoPaper::Slip); });
+    connect(btMunicipal, &QPushButton::clicked, this,
+            [this] { paperClick(NenchoPaper::MunicipalReport); });
+    connect(btTotals, &QPushButton::clicked, this,
+            [this] { paperClick(NenchoPaper::StatutoryTotals); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* top = new QHBoxLayout;
@@ -87,7 +93,8 @@ TfmNencho::TfmNencho(MessageBox& messages, QWidget* parent)
     top->addWidget(year_);
     top->addStretch();
     auto* side = new QVBoxLayout;
-    for (QPushButton* b : {btInput, btCompany, btRecalc, btFix, btSettle, btLedger, btSlip})
+    for (QPushButton* b :
+         {btInput, btCompany, btRecalc, btFix, btSettle, btLedger, btSlip, btMunicipal, btTotals})
         side->addWidget(b);
     side->addStretch();
     side->addWidget(btClose);
@@ -162,7 +169,7 @@ void TfmNencho::fill() {
     warnings_->setText(fromUtf8(warnings));
     warnings_->setVisible(!warnings.empty());
     const bool any = session_ && !lines_.empty();
-    for (QPushButton* b : {btInput, btFix, btSettle, btLedger, btSlip})
+    for (QPushButton* b : {btInput, btFix, btSettle, btLedger, btSlip, btMunicipal, btTotals})
         b->setEnabled(any);
     btCompany->setEnabled(session_ != nullptr);
     btRecalc->setEnabled(true);

@@ -21,7 +21,9 @@ class TfmNenchoCompany;
 class TfmNenchoInput;
 class YearEndSession;
 
-enum class NenchoPaper { Ledger, Slip }; // 源泉徴収簿, 源泉徴収票
+// 源泉徴収簿, 源泉徴収票 (of the chosen employees); 給与支払報告書 and
+// 法定調書合計表 (of the whole year).
+enum class NenchoPaper { Ledger, Slip, MunicipalReport, StatutoryTotals };
 
 // The year-end window of one tax year: the employees of the year with the
 // computed figures, the declarations entry, 再計算, 確定, the settlement
@@ -66,6 +68,8 @@ public:
     QPushButton* btSettle;
     QPushButton* btLedger;
     QPushButton* btSlip;
+    QPushButton* btMunicipal;
+    QPushButton* btTotals;
     QPushButton* btClose;
 
 private:
