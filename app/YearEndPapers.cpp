@@ -82,6 +82,10 @@ bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,
     const int taxYear = job.employees.empty() ? 0 : job.employees.front().taxYear;
     try {
         if (job.paper == NenchoPaper::Slip && job.layout == SlipLayout::EmployeeCopy) {
+            std::vector<const report::YearEndEmployee*> chosen;
+            for (const report::YearEndEmployee& e : job.employees)
+                chosen.push_back(&e);
+            refuseSharedFileNames(chosen);
             createPrivateFolder(target);
             for (const report::YearEndEmployee& e : job.employees)
                 writeYearEndPdf(target / std::filesystem::u8path(

@@ -89,6 +89,15 @@ void writeStatutoryTotals(const std::vector<report::YearEndEmployee>& all,
     writePdf(file, [&] { return statutoryTotalsPdf(all, employer, taxYear); });
 }
 
+void refuseSharedFileNames(const std::vector<const report::YearEndEmployee*>& chosen) {
+    std::set<std::string> names;
+    for (const report::YearEndEmployee* e : chosen)
+        if (!names.insert(yearEndPdfFileName(YearEndPaper::Ledger, *e)).second)
+            throw std::runtime_error(
+                "同じ名前の社員が2人以上いるため、書類のファイル名が重なります (" +
+                fromCp932(e->pay.name) + ")。何も書き出していません。");
+}
+
 NenchoPapersResult writeNenchoPapers(const YearEndSession& session,
                                      const std::vector<std::string>& recordIds,
                                      const fs::path& folder) {
@@ -102,14 +111,7 @@ NenchoPapersResult writeNenchoPapers(const YearEndSession& session,
             codes.push_back(e.declarations.municipalityCode);
         }
 
-    // Files are named by the employee's name: two of one name would
-    // silently overwrite each other's papers.
-    std::set<std::string> names;
-    for (const report::YearEndEmployee* e : chosen)
-        if (!names.insert(yearEndPdfFileName(YearEndPaper::Ledger, *e)).second)
-            throw std::runtime_error(
-                "同じ名前の社員が2人以上いるため、書類のファイル名が重なります (" +
-                fromCp932(e->pay.name) + ")。何も書き出していません。");
+    refuseSharedFileNames(chosen);
 
     NenchoPapersResult out;
     createPrivateFolder(folder);

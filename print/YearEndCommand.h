@@ -22,6 +22,11 @@ std::vector<report::YearEndEmployee> yearEndEmployeesOf(const YearEndSession& se
 // computation takes it.
 report::SlipFamily familyOf(const report::YearEndEmployee& e);
 
+// Papers are named by the employee's name: two chosen employees of one name
+// would overwrite each other's files. Throws std::runtime_error naming him
+// before anything is written.
+void refuseSharedFileNames(const std::vector<const report::YearEndEmployee*>& chosen);
+
 struct MunicipalReportFiles {
     std::vector<std::filesystem::path> files; // one per municipality, in code order
     std::vector<std::string> withoutCode;     // names (UTF-8) of those left out

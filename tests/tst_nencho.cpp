@@ -392,6 +392,16 @@ TEST_F(Nencho, TheEmployeesCopiesArePdfsWithoutAnyIndividualNumber) {
     ASSERT_NE(info.find("Pages:"), std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 2);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{});
+
+    // Two employees of one name would share a file name: nothing is written.
+    YearEndJob twins = copies;
+    twins.employees[1].pay.name = twins.employees[0].pay.name;
+    const fs::path twinsOut = folder.dir.path() / "twins";
+    EXPECT_FALSE(saveYearEndPdf(twins, twinsOut, messages));
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("同じ名前の社員が2人以上いるため"), std::string::npos)
+        << messages.texts()[0];
+    EXPECT_FALSE(fs::exists(twinsOut));
 }
 
 // The papers of the whole year from their buttons, the folder or file as
