@@ -198,10 +198,14 @@ void yearEndPaperMenu(TfmNencho& window, MessageBox& messages, NenchoPaper paper
         QPrintDialog dialog(&printer, &window);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        if (!printSheets(
-                printer, title, job.sheets(), Corrections{},
-                [&job](report::PageCanvas& canvas, int sheet) { job.render(canvas, sheet); }))
-            messages.error("印刷できませんでした。");
+        try {
+            if (!printSheets(
+                    printer, title, job.sheets(), Corrections{},
+                    [&job](report::PageCanvas& canvas, int sheet) { job.render(canvas, sheet); }))
+                messages.error("印刷できませんでした。");
+        } catch (const std::exception& error) {
+            messages.error(fileErrorText("印刷できませんでした。", error));
+        }
         return;
     }
     if (chosen == pdf) {

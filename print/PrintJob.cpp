@@ -1,15 +1,67 @@
 #include "PrintJob.h"
 
+#include "FileIo.h"
 #include "QtPageCanvas.h"
 
 #include <QPainter>
 #include <QPrinter>
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 namespace paydesk {
+namespace {
+
+// A PDF that QPrinter writes itself would get the umask's permissions and be
+// left half-written by a failure. The printer writes into a private folder
+// instead; the finished file then goes into place by the one atomic write,
+// private like every file the program writes.
+class PrivatePrintFile {
+public:
+    explicit PrivatePrintFile(QPrinter& printer) : printer_(printer) {
+        if (printer_.outputFileName().isEmpty())
+            return;
+        target_ = printer_.outputFileName().toStdString();
+        std::string pattern = (std::filesystem::temp_directory_path() / "paydesk-print-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw IoError(pattern, {}, errno);
+        folder_ = pattern;
+        printer_.setOutputFileName(QString::fromStdString((folder_ / "print.pdf").string()));
+    }
+    ~PrivatePrintFile() {
+        if (folder_.empty())
+            return;
+        printer_.setOutputFileName(QString::fromStdString(target_));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    PrivatePrintFile(const PrivatePrintFile&) = delete;
+    PrivatePrintFile& operator=(const PrivatePrintFile&) = delete;
+
+    // Puts the printed file into place; throws IoError naming the target.
+    void commit() {
+        if (folder_.empty())
+            return;
+        const std::optional<std::string> bytes = readWholeFile(folder_ / "print.pdf");
+        if (!bytes)
+            throw IoError(target_, {}, ENOENT);
+        writeFileAtomically(target_, *bytes);
+    }
+
+private:
+    QPrinter& printer_;
+    std::filesystem::path target_;
+    std::filesystem::path folder_;
+};
+
+} // namespace
 
 bool printSheets(QPrinter& printer, const std::string& title, int sheets, Corrections corrections,
                  const SheetRenderer& render) {
     printer.setDocName(QString::fromStdString(title));
+    PrivatePrintFile file(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -22,7 +74,10 @@ bool printSheets(QPrinter& printer, const std::string& title, int sheets, Correc
             printer.newPage();
         render(canvas, sheet);
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    file.commit();
+    return true;
 }
 
 } // namespace paydesk

@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "PayslipExport.h"
+#include "PrintJob.h"
 #include "QtPageCanvas.h"
 
 #include <QBuffer>
@@ -152,15 +153,8 @@ void writeYearEndPdf(const std::filesystem::path& path, YearEndPaper paper,
 bool printYearEndPaper(QPrinter& printer, YearEndPaper paper, const report::YearEndEmployee& e,
                        const report::SlipFamily& family, const EmployerYearEnd& employer) {
     printer.setPageLayout(QPageLayout(pageSizeOf(paper), QPageLayout::Portrait, QMarginsF()));
-    printer.setDocName(QString::fromStdString(titleOf(paper, e)));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    QtPageCanvas canvas(painter);
-    setUpForPrinter(canvas.state(), printer);
-    render(canvas, paper, e, family, employer);
-    painter.end();
-    return true;
+    return printSheets(printer, titleOf(paper, e), 1, Corrections{},
+                       [&](report::PageCanvas& canvas, int) { render(canvas, paper, e, family, employer); });
 }
 
 } // namespace paydesk

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
 #include "support/CommandOutput.h"
 #include <gtest/gtest.h>
 
@@ -62,6 +64,39 @@ TEST(PrintPdf, ThreePayslipsOnTwoSheets) {
         EXPECT_NE(text.find(withoutBlanks(formatAmount(10, PayslipFixture::net(slot)))), std::string::npos) << slot;
     }
     EXPECT_NE(text.find("株式会社みどり商会"), std::string::npos);
+}
+
+TEST(PrintPdf, APrintToAFileIsPrivateAndReplacesTheOldFileWhole) {
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "list.pdf";
+    // An older, bigger file of the same name is replaced, not overwritten in place.
+    {
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        const std::string filler(400000, 'x');
+        std::fwrite(filler.data(), 1, filler.size(), old);
+        std::fclose(old);
+    }
+    const mode_t umaskBefore = ::umask(022);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path.string()));
+    const bool printed = printSheets(printer, "Paydesk3", 1, {}, [](report::PageCanvas& canvas, int) {
+        canvas.resetText(report::Face::Gothic, 12);
+        canvas.drawString(toCp932("給与一覧表"), 20, 20);
+    });
+    ::umask(umaskBefore);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printer.outputFileName().toStdString(), path.string()) << "the printer still names the target";
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(pdfPages(path.string()), 1);
+    EXPECT_LT(std::filesystem::file_size(path), 400000u);
+    EXPECT_NE(pdfText(path.string()).find("給与一覧表"), std::string::npos);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "nothing left beside it";
 }
 
 TEST(PrinterSettings, PaperAndSourceInTheSavedForm) {
