@@ -572,6 +572,40 @@ YearEndResult computeYearEnd(const YearEndInput& in) {
     return r;
 }
 
+const std::vector<YearEndBox>& yearEndBoxes() {
+    static const std::vector<YearEndBox> boxes{
+        {"b07", "⑦", "給与等の総額", &YearEndResult::b07},
+        {"b08", "⑧", "徴収税額の合計", &YearEndResult::b08},
+        {"b09", "⑨", "給与所得控除後の給与等の金額", &YearEndResult::b09},
+        {"b10", "⑩", "所得金額調整控除額", &YearEndResult::b10},
+        {"b11", "⑪", "給与所得控除後の給与等の金額(調整控除後)", &YearEndResult::b11},
+        {"b12", "⑫", "社会保険料等の控除額(給与等からの控除分)", &YearEndResult::b12},
+        {"b13", "⑬", "社会保険料等の控除額(申告による分)", &YearEndResult::b13},
+        {"b14", "⑭", "小規模企業共済等掛金の控除額", &YearEndResult::b14},
+        {"b15", "⑮", "生命保険料の控除額", &YearEndResult::b15},
+        {"b16", "⑯", "地震保険料の控除額", &YearEndResult::b16},
+        {"b17", "⑰", "配偶者(特別)控除額", &YearEndResult::b17},
+        {"b18", "⑱", "特定親族特別控除額", &YearEndResult::b18},
+        {"b19", "⑲", "扶養控除額及び障害者等の控除額の合計額", &YearEndResult::b19},
+        {"b20", "⑳", "基礎控除額", &YearEndResult::b20},
+        {"b21", "㉑", "所得控除額の合計額", &YearEndResult::b21},
+        {"b22", "㉒", "差引課税給与所得金額", &YearEndResult::b22},
+        {"b23", "㉓", "算出所得税額", &YearEndResult::b23},
+        {"b24", "㉔", "住宅借入金等特別控除額", &YearEndResult::b24},
+        {"b25", "㉕", "年調所得税額", &YearEndResult::b25},
+        {"b26", "㉖", "年調年税額", &YearEndResult::b26},
+        {"b27", "㉗", "差引超過額(−)又は不足額(+)", &YearEndResult::b27},
+    };
+    return boxes;
+}
+
+const YearEndBox* yearEndBox(std::string_view key) {
+    for (const YearEndBox& b : yearEndBoxes())
+        if (key == b.key)
+            return &b;
+    return nullptr;
+}
+
 DeferralAdvice deferralAdvice(std::int64_t shortfall, std::int64_t averageNetJanNov,
                               std::int64_t lastPayNetBeforeCollecting) {
     DeferralAdvice a;

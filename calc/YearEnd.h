@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The year-end adjustment (年末調整) of one employee: the boxes ⑦–㉗ of the
@@ -102,6 +103,18 @@ int ageAtYearEnd(const Date& birth, int taxYear);
 std::int64_t incomeOf(const Relative& person);
 
 YearEndResult computeYearEnd(const YearEndInput& in);
+
+// The boxes ⑦–㉗ as the 源泉徴収簿 names them, in print order, with their
+// keys in the side file's stored results and in paydesk-cli's JSON.
+struct YearEndBox {
+    const char* key;   // "b07"
+    const char* mark;  // "⑦"
+    const char* label; // "給与等の総額"
+    std::int64_t YearEndResult::*member;
+};
+const std::vector<YearEndBox>& yearEndBoxes();
+// The box of a key; null for another key.
+const YearEndBox* yearEndBox(std::string_view key);
 
 // "⑳ 基礎控除 1,040,000: 合計所得金額 4,890,000円以下"
 std::string explanationLine(const BoxExplanation& line);

@@ -17,32 +17,21 @@ using namespace paydesk::test;
 
 namespace {
 
-using Box = std::int64_t YearEndResult::*;
-const std::pair<const char*, Box> kBoxes[] = {
-    {"b07", &YearEndResult::b07}, {"b08", &YearEndResult::b08}, {"b09", &YearEndResult::b09},
-    {"b10", &YearEndResult::b10}, {"b11", &YearEndResult::b11}, {"b12", &YearEndResult::b12},
-    {"b13", &YearEndResult::b13}, {"b14", &YearEndResult::b14}, {"b15", &YearEndResult::b15},
-    {"b16", &YearEndResult::b16}, {"b17", &YearEndResult::b17}, {"b18", &YearEndResult::b18},
-    {"b19", &YearEndResult::b19}, {"b20", &YearEndResult::b20}, {"b21", &YearEndResult::b21},
-    {"b22", &YearEndResult::b22}, {"b23", &YearEndResult::b23}, {"b24", &YearEndResult::b24},
-    {"b25", &YearEndResult::b25}, {"b26", &YearEndResult::b26}, {"b27", &YearEndResult::b27},
-};
-
 void expectSameBoxes(const YearEndResult& actual, const YearEndResult& expected,
                      const std::string& who) {
     EXPECT_EQ(actual.adjusted, expected.adjusted) << who;
     EXPECT_EQ(actual.notAdjustedWhy, expected.notAdjustedWhy) << who;
-    for (const auto& [key, box] : kBoxes)
-        EXPECT_EQ(actual.*box, expected.*box) << who << " " << key;
+    for (const YearEndBox& box : yearEndBoxes())
+        EXPECT_EQ(actual.*box.member, expected.*box.member) << who << " " << box.key;
 }
 
 // The boxes that differ between two results, as the reconciliation lists them.
 std::map<std::string, std::pair<std::int64_t, std::int64_t>>
 changedBoxes(const YearEndResult& before, const YearEndResult& after) {
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> changed;
-    for (const auto& [key, box] : kBoxes)
-        if (before.*box != after.*box)
-            changed[key] = {before.*box, after.*box};
+    for (const YearEndBox& box : yearEndBoxes())
+        if (before.*box.member != after.*box.member)
+            changed[box.key] = {before.*box.member, after.*box.member};
     return changed;
 }
 

@@ -35,24 +35,10 @@ std::string isoDate(const std::optional<Date>& d) {
     return buf;
 }
 
-// The boxes a 確定 stores and a reconciliation compares, in print order.
-const std::vector<std::pair<const char*, std::int64_t YearEndResult::*>>& storedBoxes() {
-    static const std::vector<std::pair<const char*, std::int64_t YearEndResult::*>> boxes{
-        {"b07", &YearEndResult::b07}, {"b08", &YearEndResult::b08}, {"b09", &YearEndResult::b09},
-        {"b10", &YearEndResult::b10}, {"b11", &YearEndResult::b11}, {"b12", &YearEndResult::b12},
-        {"b13", &YearEndResult::b13}, {"b14", &YearEndResult::b14}, {"b15", &YearEndResult::b15},
-        {"b16", &YearEndResult::b16}, {"b17", &YearEndResult::b17}, {"b18", &YearEndResult::b18},
-        {"b19", &YearEndResult::b19}, {"b20", &YearEndResult::b20}, {"b21", &YearEndResult::b21},
-        {"b22", &YearEndResult::b22}, {"b23", &YearEndResult::b23}, {"b24", &YearEndResult::b24},
-        {"b25", &YearEndResult::b25}, {"b26", &YearEndResult::b26}, {"b27", &YearEndResult::b27},
-    };
-    return boxes;
-}
-
 std::map<std::string, std::int64_t> boxesOf(const YearEndResult& r) {
     std::map<std::string, std::int64_t> boxes;
-    for (const auto& [key, member] : storedBoxes())
-        boxes[key] = r.*member;
+    for (const YearEndBox& box : yearEndBoxes())
+        boxes[box.key] = r.*box.member;
     return boxes;
 }
 
@@ -266,14 +252,13 @@ std::vector<YearEndDifference> YearEndSession::reconcile() const {
         if (e)
             d.name = fromCp932(e->pay.name);
         d.stale = !e || inputHash(*e) != stored.inputHash;
-        for (const auto& [key, member] : storedBoxes()) {
-            (void)member;
-            const auto s = stored.boxes.find(key);
+        for (const YearEndBox& box : yearEndBoxes()) {
+            const auto s = stored.boxes.find(box.key);
             const std::int64_t before = s == stored.boxes.end() ? 0 : s->second;
-            const auto n = now.find(key);
+            const auto n = now.find(box.key);
             const std::int64_t after = n == now.end() ? 0 : n->second;
             if (before != after)
-                d.boxes[key] = {before, after};
+                d.boxes[box.key] = {before, after};
         }
         if (d.stale || !d.boxes.empty())
             differences.push_back(std::move(d));
