@@ -25,39 +25,27 @@
 namespace paydesk {
 namespace {
 
-std::string paperTitle(NenchoPaper paper) {
-    return paper == NenchoPaper::Ledger ? "源泉徴収簿" : "源泉徴収票";
-}
-
 std::string jobTitle(const YearEndJob& job, int taxYear) {
-    std::string year = std::to_string(taxYear) + "年分";
-    if (const auto era = eraOf(Date{taxYear, 12, 31}))
-        year = era->eraName + std::to_string(era->year) + "年分";
-    return year + " " + paperTitle(job.paper);
+    return yearEndPaperTitle(job.printedPaper(), taxYear);
 }
 
 } // namespace
 
+YearEndPaper YearEndJob::printedPaper() const {
+    if (paper == NenchoPaper::Ledger)
+        return YearEndPaper::Ledger;
+    return layout == SlipLayout::EmployeeCopy ? YearEndPaper::EmployeeSlip : YearEndPaper::SlipSheet;
+}
+
 QPageSize YearEndJob::pageSize() const {
-    return QPageSize(paper == NenchoPaper::Slip && layout == SlipLayout::EmployeeCopy
-                         ? QPageSize::A6
-                         : QPageSize::A4);
+    return yearEndPaperSize(printedPaper());
 }
 
 void YearEndJob::render(report::PageCanvas& canvas, int sheet) const {
     if (sheet < 1 || sheet > sheets())
         return;
     const report::YearEndEmployee& e = employees[static_cast<std::size_t>(sheet - 1)];
-    if (paper == NenchoPaper::Ledger) {
-        report::renderWithholdingLedger(canvas, e);
-        return;
-    }
-    const report::SlipFamily family = familyOf(e);
-    if (layout == SlipLayout::EmployeeCopy)
-        report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0.0,
-                                      0.0);
-    else
-        report::renderWithholdingSlipSheet(canvas, e, family, employer);
+    renderYearEndPaper(canvas, printedPaper(), e, familyOf(e), employer);
 }
 
 YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper,
@@ -73,8 +61,8 @@ YearEndJob yearEndJob(YearEndSession& session, NenchoPaper paper,
 }
 
 std::string yearEndJobPdf(const YearEndJob& job, const std::string& title) {
-    return pagesPdf(job.pageSize(), title, job.sheets(),
-                    [&](report::PageCanvas& canvas, int page) { job.render(canvas, page + 1); });
+    return sheetsPdf(QPageLayout(job.pageSize(), QPageLayout::Portrait, QMarginsF()), title, job.sheets(),
+                     [&job](report::PageCanvas& canvas, int sheet) { job.render(canvas, sheet); });
 }
 
 bool saveYearEndPdf(const YearEndJob& job, const std::filesystem::path& target,

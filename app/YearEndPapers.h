@@ -2,6 +2,7 @@
 
 #include "TfmNencho.h"
 #include "YearEndCommand.h"
+#include "YearEndFiles.h"
 #include "YearEndReports.h"
 
 #include <QPageSize>
@@ -36,6 +37,8 @@ struct YearEndJob {
     SlipLayout layout = SlipLayout::FourCopies;
 
     int sheets() const { return static_cast<int>(employees.size()); }
+    // The paper each sheet is, as the print layer draws and names it.
+    YearEndPaper printedPaper() const;
     QPageSize pageSize() const;
     void render(report::PageCanvas& canvas, int sheet) const;
 };

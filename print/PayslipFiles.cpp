@@ -3,16 +3,15 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Messages.h"
+#include "PrintJob.h"
 #include "PrinterSettings.h"
 #include "QtPageCanvas.h"
 #include "TfmInji.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QScreen>
 #include <cmath>
 
@@ -29,10 +28,6 @@ report::PayslipInputs alone(const report::PayslipInputs& in) {
     one.options.wholePagePreview = false;
     return one;
 }
-
-// A PDF's resolution: fine enough that the millimetre grid of the renderer
-// lands on whole device units without visible rounding.
-constexpr int kPdfDpi = 1200;
 
 } // namespace
 
@@ -59,29 +54,13 @@ std::string payslipJpeg(const report::PayslipInputs& in, int slot, const Picture
 }
 
 std::string payslipPdf(const report::PayslipInputs& in, int slot) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kPdfDpi);
-        const bool b5 = report::isB5(in.options.formType);
-        writer.setPageLayout(QPageLayout(QPageSize(b5 ? QPageSize::JisB5 : QPageSize::A4),
-                                         b5 ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                         QMarginsF()));
-        const std::string period = report::payslipPeriodTitle(in.currentPeriod, in.era.eraName,
-                                                              in.era.year, in.settings.tokuSyoyo);
-        writer.setTitle(
-            QString::fromStdString(report::payslipPdfTitle(period, employeeNameUtf8(in, slot))));
-        writer.setCreator(QStringLiteral("Paydesk3"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("PDF");
-        QtPageCanvas canvas(painter);
-        setUpForImage(canvas.state(), kPdfDpi);
-        report::renderPayslipSheet(canvas, alone(in), slot, 0);
-        painter.end();
-    }
-    return buffer.data().toStdString();
+    const bool b5 = report::isB5(in.options.formType);
+    const QPageLayout layout(QPageSize(b5 ? QPageSize::JisB5 : QPageSize::A4),
+                             b5 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    const std::string period =
+        report::payslipPeriodTitle(in.currentPeriod, in.era.eraName, in.era.year, in.settings.tokuSyoyo);
+    return sheetsPdf(layout, report::payslipPdfTitle(period, employeeNameUtf8(in, slot)), 1,
+                     [&](report::PageCanvas& canvas, int) { report::renderPayslipSheet(canvas, alone(in), slot, 0); });
 }
 
 std::vector<report::PayslipFile> payslipFilePlan(const report::PayslipInputs& in,

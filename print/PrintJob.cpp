@@ -3,16 +3,24 @@
 #include "FileIo.h"
 #include "QtPageCanvas.h"
 
+#include <QBuffer>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace paydesk {
 namespace {
+
+// A PDF's resolution: the renderers' millimetre grid lands on whole device
+// units without visible rounding.
+constexpr int kPdfDpi = 1200;
 
 // A PDF that QPrinter writes itself would get the umask's permissions and be
 // left half-written by a failure. The printer writes into a private folder
@@ -78,6 +86,31 @@ bool printSheets(QPrinter& printer, const std::string& title, int sheets, Correc
         return false;
     file.commit();
     return true;
+}
+
+std::string sheetsPdf(const QPageLayout& layout, const std::string& title, int sheets,
+                      const SheetRenderer& render) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfDpi);
+        writer.setPageLayout(layout);
+        writer.setTitle(QString::fromStdString(title));
+        writer.setCreator(QStringLiteral("Paydesk3"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error("PDF");
+        QtPageCanvas canvas(painter);
+        setUpForImage(canvas.state(), kPdfDpi);
+        for (int sheet = 1; sheet <= sheets; ++sheet) {
+            if (sheet > 1)
+                writer.newPage();
+            render(canvas, sheet);
+        }
+        painter.end();
+    }
+    return buffer.data().toStdString();
 }
 
 } // namespace paydesk

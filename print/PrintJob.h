@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class QPageLayout;
 class QPrinter;
 
 // One print job: sheets 1..n drawn by a render entry through the page
@@ -23,5 +24,12 @@ struct Corrections {
 // be opened.
 bool printSheets(QPrinter& printer, const std::string& title, int sheets, Corrections corrections,
                  const SheetRenderer& render);
+
+// The same sheets as the bytes of a PDF, each sheet a page of the layout:
+// vector drawing, fonts embedded, fine enough that the millimetre grid lands
+// on whole device units. Throws std::runtime_error when the PDF cannot be
+// begun.
+std::string sheetsPdf(const QPageLayout& layout, const std::string& title, int sheets,
+                      const SheetRenderer& render);
 
 } // namespace paydesk

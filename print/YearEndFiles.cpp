@@ -6,11 +6,8 @@
 #include "PrintJob.h"
 #include "QtPageCanvas.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <functional>
 #include <stdexcept>
@@ -19,15 +16,13 @@ namespace paydesk {
 
 namespace {
 
-// Fine enough that the millimetre grid lands on whole device units.
-constexpr int kPdfDpi = 1200;
 
 std::string yearTitle(int taxYear) {
     return formatEraDate("ggge'年分'", Date{taxYear, 12, 31});
 }
 
-QPageSize pageSizeOf(YearEndPaper paper) {
-    return QPageSize(paper == YearEndPaper::EmployeeSlip ? QPageSize::A6 : QPageSize::A4);
+QPageLayout portrait(const QPageSize& size) {
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF());
 }
 
 std::string paperTitle(YearEndPaper paper) {
@@ -43,11 +38,21 @@ std::string paperTitle(YearEndPaper paper) {
 }
 
 std::string titleOf(YearEndPaper paper, const report::YearEndEmployee& e) {
-    return yearTitle(e.taxYear) + " " + paperTitle(paper) + " " + fromCp932(e.pay.name);
+    return yearEndPaperTitle(paper, e.taxYear) + " " + fromCp932(e.pay.name);
 }
 
-void render(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEndEmployee& e,
-            const report::SlipFamily& family, const EmployerYearEnd& employer) {
+} // namespace
+
+QPageSize yearEndPaperSize(YearEndPaper paper) {
+    return QPageSize(paper == YearEndPaper::EmployeeSlip ? QPageSize::A6 : QPageSize::A4);
+}
+
+std::string yearEndPaperTitle(YearEndPaper paper, int taxYear) {
+    return yearTitle(taxYear) + " " + paperTitle(paper);
+}
+
+void renderYearEndPaper(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEndEmployee& e,
+                        const report::SlipFamily& family, const EmployerYearEnd& employer) {
     switch (paper) {
     case YearEndPaper::Ledger:
         report::renderWithholdingLedger(canvas, e);
@@ -56,44 +61,16 @@ void render(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEn
         report::renderWithholdingSlipSheet(canvas, e, family, employer);
         break;
     case YearEndPaper::EmployeeSlip:
-        report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0,
-                                      0);
+        report::renderWithholdingSlip(canvas, e, family, employer, report::SlipCopy::Employee, 0, 0);
         break;
     }
 }
 
-} // namespace
-
-std::string pagesPdf(const QPageSize& size, const std::string& title, int pages,
-                     const std::function<void(report::PageCanvas&, int page)>& draw) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kPdfDpi);
-        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
-        writer.setTitle(QString::fromStdString(title));
-        writer.setCreator(QStringLiteral("Paydesk3"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("PDF");
-        QtPageCanvas canvas(painter);
-        setUpForImage(canvas.state(), kPdfDpi);
-        for (int page = 0; page < pages; ++page) {
-            if (page > 0)
-                writer.newPage();
-            draw(canvas, page);
-        }
-        painter.end();
-    }
-    return buffer.data().toStdString();
-}
 
 std::string yearEndPdf(YearEndPaper paper, const report::YearEndEmployee& e,
                        const report::SlipFamily& family, const EmployerYearEnd& employer) {
-    return pagesPdf(pageSizeOf(paper), titleOf(paper, e), 1, [&](report::PageCanvas& canvas, int) {
-        render(canvas, paper, e, family, employer);
-    });
+    return sheetsPdf(portrait(yearEndPaperSize(paper)), titleOf(paper, e), 1,
+                     [&](report::PageCanvas& canvas, int) { renderYearEndPaper(canvas, paper, e, family, employer); });
 }
 
 std::string municipalReportPdf(const std::vector<report::YearEndEmployee>& all,
@@ -105,14 +82,14 @@ std::string municipalReportPdf(const std::vector<report::YearEndEmployee>& all,
             people.push_back(i);
     const report::MunicipalSummary summary =
         report::municipalSummary(all, municipalityCode, employer);
-    return pagesPdf(
-        QPageSize(QPageSize::A4), yearTitle(taxYear) + " 給与支払報告書 " + municipalityCode,
-        static_cast<int>(people.size()) + 1, [&](report::PageCanvas& canvas, int page) {
-            if (page == 0) {
+    return sheetsPdf(
+        portrait(QPageSize(QPageSize::A4)), yearTitle(taxYear) + " 給与支払報告書 " + municipalityCode,
+        static_cast<int>(people.size()) + 1, [&](report::PageCanvas& canvas, int sheet) {
+            if (sheet == 1) {
                 report::renderMunicipalSummary(canvas, summary, employer, taxYear);
                 return;
             }
-            const report::YearEndEmployee& e = all[people[static_cast<std::size_t>(page - 1)]];
+            const report::YearEndEmployee& e = all[people[static_cast<std::size_t>(sheet - 2)]];
             report::renderMunicipalStatements(canvas, e, report::slipFamily(e, incomeOf), employer);
         });
 }
@@ -124,7 +101,7 @@ std::string municipalReportFileName(const std::string& municipalityCode, int tax
 
 std::string statutoryTotalsPdf(const std::vector<report::YearEndEmployee>& all,
                                const EmployerYearEnd& employer, int taxYear) {
-    return pagesPdf(QPageSize(QPageSize::A4), yearTitle(taxYear) + " 法定調書合計表", 1,
+    return sheetsPdf(portrait(QPageSize(QPageSize::A4)), yearTitle(taxYear) + " 法定調書合計表", 1,
                     [&](report::PageCanvas& canvas, int) {
                         report::renderStatutoryTotals(canvas, all, employer, taxYear);
                     });
@@ -152,9 +129,9 @@ void writeYearEndPdf(const std::filesystem::path& path, YearEndPaper paper,
 
 bool printYearEndPaper(QPrinter& printer, YearEndPaper paper, const report::YearEndEmployee& e,
                        const report::SlipFamily& family, const EmployerYearEnd& employer) {
-    printer.setPageLayout(QPageLayout(pageSizeOf(paper), QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(portrait(yearEndPaperSize(paper)));
     return printSheets(printer, titleOf(paper, e), 1, Corrections{},
-                       [&](report::PageCanvas& canvas, int) { render(canvas, paper, e, family, employer); });
+                       [&](report::PageCanvas& canvas, int) { renderYearEndPaper(canvas, paper, e, family, employer); });
 }
 
 } // namespace paydesk

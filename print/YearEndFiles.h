@@ -2,12 +2,12 @@
 
 #include "YearEndReports.h"
 
+#include <QPageSize>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-class QPageSize;
 class QPrinter;
 
 // The year-end papers of one employee printed or written as PDF through the
@@ -20,10 +20,12 @@ enum class YearEndPaper {
     EmployeeSlip, // the 受給者交付用 copy alone on A6
 };
 
-// A PDF of pages of one size drawn one after another on the payslips' canvas:
-// vector drawing, fonts embedded.
-std::string pagesPdf(const QPageSize& size, const std::string& title, int pages,
-                     const std::function<void(report::PageCanvas&, int page)>& draw);
+// The paper's page (portrait), its title for a year ("令和8年分 源泉徴収簿")
+// and one employee's paper drawn on a canvas.
+QPageSize yearEndPaperSize(YearEndPaper paper);
+std::string yearEndPaperTitle(YearEndPaper paper, int taxYear);
+void renderYearEndPaper(report::PageCanvas& canvas, YearEndPaper paper, const report::YearEndEmployee& e,
+                        const report::SlipFamily& family, const EmployerYearEnd& employer);
 
 // One page as a PDF: vector drawing, fonts embedded, titled like its file.
 std::string yearEndPdf(YearEndPaper paper, const report::YearEndEmployee& e,
