@@ -320,6 +320,12 @@ std::int32_t ymdOf(const Date& d) {
     return d.year * 10000 + d.month * 100 + d.day;
 }
 
+std::string isoDate(const Date& date) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return buf;
+}
+
 PaydayTexts paydayTexts(const EraYear& era, int period, int payday, bool nextMonth) {
     if (period < 1 || period > 12)
         throw std::out_of_range("payday texts are for salary months");

@@ -119,5 +119,7 @@ bool isRealDate(const Date& date);
 // number that is not a real date.
 std::optional<Date> dateFromYmd(std::int32_t yyyymmdd);
 std::int32_t ymdOf(const Date& date);
+// "2026-12-31": how dates stand in the text files and the year-end's forms.
+std::string isoDate(const Date& date);
 
 } // namespace paydesk

@@ -114,12 +114,6 @@ std::optional<std::int64_t> integerOf(std::string_view v) {
     return n;
 }
 
-std::string formatDate(const Date& d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buf;
-}
-
 std::optional<Date> parseDate(std::string_view v) {
     if (v.size() != 10 || v[4] != '-' || v[7] != '-')
         return std::nullopt;
@@ -247,7 +241,7 @@ struct Writer {
             refuse(dateProblem(prefix + key, std::to_string(v->year) + "-" +
                                                  std::to_string(v->month) + "-" +
                                                  std::to_string(v->day)));
-        line(key, v ? formatDate(*v) : std::string(), label);
+        line(key, v ? isoDate(*v) : std::string(), label);
     }
 };
 

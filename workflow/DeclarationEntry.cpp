@@ -74,11 +74,7 @@ std::string relativeKindText(RelativeKind kind) {
 }
 
 std::string formatIsoDate(const std::optional<Date>& date) {
-    if (!date)
-        return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date->year, date->month, date->day);
-    return buf;
+    return date ? isoDate(*date) : std::string();
 }
 
 std::optional<Date> parseIsoDate(std::string_view text) {

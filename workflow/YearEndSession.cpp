@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "FileIo.h"
+#include "InputHelpers.h"
 #include "NursingCare.h"
 #include "Payroll.h"
 
@@ -27,12 +28,8 @@ std::optional<Date> recordDate(std::int32_t yyyymmdd) {
     return d;
 }
 
-std::string isoDate(const std::optional<Date>& d) {
-    if (!d)
-        return "-";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d->year, d->month, d->day);
-    return buf;
+std::string dateOrDash(const std::optional<Date>& d) {
+    return d ? isoDate(*d) : std::string("-");
 }
 
 std::map<std::string, std::int64_t> boxesOf(const YearEndResult& r) {
@@ -199,8 +196,8 @@ std::string YearEndSession::inputHash(const EmployeeYearEnd& e) const {
     }
     const RecordFacts facts =
         facts_.count(e.pay.recordId) ? facts_.at(e.pay.recordId) : RecordFacts{};
-    text += "record " + e.pay.recordId + " birth " + isoDate(facts.birthDate) + " hired " +
-            isoDate(facts.hiredOn) + " left " + isoDate(facts.leftOn) + " officer " +
+    text += "record " + e.pay.recordId + " birth " + dateOrDash(facts.birthDate) + " hired " +
+            dateOrDash(facts.hiredOn) + " left " + dateOrDash(facts.leftOn) + " officer " +
             (facts.officer ? "1" : "0") + "\n";
     // The pay lines by what the computation reads of them. The settlement
     // is left out: writing it after 確定 must not make the result stale.
