@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace paydesk {
 
@@ -136,13 +137,16 @@ void convertFile(const fs::path& source, const fs::path& target) {
     writeFileAtomically(target, restoredBytes(source, readRequired(source)));
 }
 
-std::vector<fs::path> dataFilesIn(const fs::path& folder) {
+namespace {
+
+// The regular files of the folder whose names pass the test, sorted.
+std::vector<fs::path> filesIn(const fs::path& folder, const std::function<bool(const std::string&)>& named) {
     std::vector<fs::path> files;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && isDataFileName(it->path().filename().string()))
+        if (it->is_regular_file(typeError) && named(it->path().filename().string()))
             files.push_back(it->path());
     }
     if (ec)
@@ -151,19 +155,14 @@ std::vector<fs::path> dataFilesIn(const fs::path& folder) {
     return files;
 }
 
+} // namespace
+
+std::vector<fs::path> dataFilesIn(const fs::path& folder) {
+    return filesIn(folder, [](const std::string& name) { return isDataFileName(name); });
+}
+
 std::vector<fs::path> yearEndFilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && parseYearEndFileName(it->path().filename().string()))
-            files.push_back(it->path());
-    }
-    if (ec)
-        throw IoError(folder, "", ec.value());
-    std::sort(files.begin(), files.end());
-    return files;
+    return filesIn(folder, [](const std::string& name) { return parseYearEndFileName(name).has_value(); });
 }
 
 CopyPlan planBackup(const SettingsStore& store, const fs::path& to) {
