@@ -3,7 +3,6 @@
 #include "Codec.h"
 #include "FileIo.h"
 #include "Messages.h"
-#include "PayrollSession.h"
 #include "PayslipExport.h"
 #include "PrintJob.h"
 #include "QtPageCanvas.h"

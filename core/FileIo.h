@@ -36,6 +36,9 @@ std::string systemReason(int errorCode);
 // error's own text; lines separated by "\r" as in every message box.
 std::string fileErrorText(std::string_view operation, const std::exception& error);
 
+// The operation of a failed save, as every save reports it (UTF-8).
+inline constexpr const char* kSaveFailed = "保存できませんでした。";
+
 using Bytes = std::vector<std::uint8_t>;
 
 // Reads a whole file; none when it does not exist. Other failures throw.

@@ -98,7 +98,7 @@ bool exportPayslipFiles(const report::PayslipInputs& in, const std::vector<int>&
     try {
         writePayslipFiles(in, payslipFilePlan(in, slotNumbers, folder, format), format, setup);
     } catch (const std::exception& e) {
-        messages.show(MessageKind::Error, fileErrorText("保存できませんでした。", e),
+        messages.show(MessageKind::Error, fileErrorText(kSaveFailed, e),
                       MessageButtons::Ok);
         return false;
     }

@@ -31,7 +31,7 @@ bool writeMonthlyCsv(const fs::path& file, const std::string& bytes, MessageBox&
         writeFileAtomically(file, bytes);
         return true;
     } catch (const std::exception& e) {
-        messages.error(fileErrorText("保存できませんでした。", e));
+        messages.error(fileErrorText(kSaveFailed, e));
         return false;
     }
 }

@@ -21,7 +21,6 @@ namespace paydesk {
 namespace {
 
 constexpr const char* kReadFailed = "データファイルを読み込めませんでした。";
-constexpr const char* kSaveFailed = "保存できませんでした。";
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);

@@ -27,7 +27,6 @@
 namespace paydesk {
 namespace {
 
-constexpr const char* kSaveFailed = "保存できませんでした。";
 
 QString qs(const std::string& utf8) {
     return fromUtf8(utf8);

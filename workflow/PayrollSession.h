@@ -115,7 +115,6 @@ private:
 
 // The operator's texts of the month's workflow (UTF-8).
 inline constexpr const char* kSaveQuestion = "データが変更されています。保存しますか？";
-inline constexpr const char* kSaveFailed = "保存できませんでした。";
 inline constexpr const char* kReadFailed = "データファイルを読み込めませんでした。";
 
 } // namespace paydesk
