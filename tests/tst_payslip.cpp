@@ -4,6 +4,7 @@
 #include "Payslip.h"
 #include "RecordingCanvas.h"
 #include "support/Golden.h"
+#include "support/WholeMmCanvas.h"
 #include "support/PayslipFixture.h"
 #include "support/TempDir.h"
 
@@ -26,13 +27,8 @@ using paydesk::test::TempDir;
 
 namespace {
 
-// 10 dots per mm: every millimetre position maps to a whole number of pixels.
 RecordingCanvas canvas() {
-    RecordingCanvas c;
-    c.state().dotsPerMmX = c.state().dotsPerMmY = 10.0;
-    c.state().thinLine = 1;
-    c.state().thickLine = 2;
-    return c;
+    return paydesk::test::wholeMmCanvas();
 }
 
 // The strings drawn, in UTF-8, with their position after the layout offset.

@@ -2,6 +2,7 @@
 #include "RecordingCanvas.h"
 #include "YearEndReports.h"
 #include "support/Golden.h"
+#include "support/WholeMmCanvas.h"
 #include "support/YearEndFixture.h"
 
 #include <cmath>
@@ -16,11 +17,7 @@ using namespace paydesk::test;
 namespace {
 
 RecordingCanvas canvas() {
-    RecordingCanvas c;
-    c.state().dotsPerMmX = c.state().dotsPerMmY = 10.0;
-    c.state().thinLine = 1;
-    c.state().thickLine = 2;
-    return c;
+    return paydesk::test::wholeMmCanvas();
 }
 
 // A string as drawn: UTF-8, its top-left and its extent in mm.
